@@ -27,6 +27,8 @@ std::string Md5Text(const std::array<uint8_t, 16>& digest) {
     return text;
 }
 
-std::string Md5TextOf(std::string_view bytes) { return Md5Text(Md5Digest(bytes)); }
+std::string Md5TextOf(std::string_view bytes) {
+    return Md5Text(Md5Digest(bytes));
+}
 
 }  // namespace zv::base

@@ -10,6 +10,8 @@ std::string FormatLocalTime(std::time_t when) {
     return std::string(buf, n);
 }
 
-std::string NowLocalText() { return FormatLocalTime(std::time(nullptr)); }
+std::string NowLocalText() {
+    return FormatLocalTime(std::time(nullptr));
+}
 
 }  // namespace zv::base

@@ -9,10 +9,10 @@ namespace zv::settings {
 
 /// What construction takes from the platform; tests build their own.
 struct Environment {
-    std::string programPath;      ///< full path of the program file
-    std::string userConfigDir;    ///< per-user application-data folder, without trailing "/"
-    std::string defaultSaveDir;   ///< default folder for received files, ending in "/"
-    int osCode = 13;              ///< classification of the system (13 on Linux)
+    std::string programPath;     ///< full path of the program file
+    std::string userConfigDir;   ///< per-user application-data folder, without trailing "/"
+    std::string defaultSaveDir;  ///< default folder for received files, ending in "/"
+    int osCode = 13;             ///< classification of the system (13 on Linux)
 };
 
 /// The real environment of this process.
@@ -23,7 +23,7 @@ Environment CurrentEnvironment();
 /// Fields are public because other subsystems read them directly (32-bit fields are written
 /// whole; there is no lock).
 class CFtsOption {
-public:
+  public:
     /// Computes every field: paths, branding file, data directory, then loads the settings file
     /// or writes it with the defaults.
     explicit CFtsOption(const Environment& env);
@@ -58,8 +58,8 @@ public:
     std::string programBaseName;
     std::string programPath;
     std::string settingsFile;
-    std::string saveDirectory;  ///< always ends in "/"
-    std::string dataDirectory;  ///< ends in "/"
+    std::string saveDirectory;     ///< always ends in "/"
+    std::string dataDirectory;     ///< ends in "/"
     std::string programDirectory;  ///< ends in "/"
     std::string pagePath;
     int isAnswer = 1;
@@ -72,7 +72,7 @@ public:
     /// Set when the branding file names edition 0: the program must end at once (exit code 0).
     bool exitRequested = false;
 
-private:
+  private:
     void ApplyBrandingFile();
     void ChooseDataDirectory(const Environment& env);
     std::string defaultSaveDir_;

@@ -14,7 +14,8 @@ namespace zv::testing {
 
 TempDir::TempDir() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zvtest-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zvtest-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "mkdtemp failed";
     }
@@ -42,8 +43,7 @@ TempHome::TempHome() {
     saved_ = std::make_unique<Saved>();
     for (const char* name : kNames) {
         const char* value = std::getenv(name);
-        saved_->values[name] =
-            value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+        saved_->values[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }
     home_ = dir_ / "home";
     const std::string runtime = dir_ / "run";

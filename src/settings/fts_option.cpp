@@ -1,0 +1,279 @@
+#include "settings/fts_option.h"
+
+#include <memory>
+
+#include "base/debug_output.h"
+#include "base/encoding.h"
+#include "base/strings.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "settings/branding_file.h"
+#include "settings/ini_file.h"
+
+namespace zv::settings {
+namespace {
+
+constexpr size_t kMaxIntChars = 10;
+constexpr size_t kMaxTextChars = 260;
+constexpr size_t kMaxCompanyBytes = 100;
+constexpr size_t kMaxCompanyChars = 49;
+constexpr size_t kMaxTitleChars = 59;
+constexpr std::string_view kDefaultSection = "dll";
+
+std::string_view SectionOrDefault(std::string_view section) {
+    return section.empty() ? kDefaultSection : section;
+}
+
+// A save folder must be absolute: a relative one (for example a path written by a copy of the
+// program on another system) would land wherever the program happened to start.
+bool UsableSaveFolder(const std::string& folder) {
+    if (folder.empty() || folder.front() != '/') {
+        return false;
+    }
+    return platform::GetFileKind(folder) == platform::FileKind::Directory ||
+           platform::CreateSingleDirectory(folder);
+}
+
+// An integer setting: the default as decimal text when the key is absent, at most 10 characters,
+// then a decimal parse (so non-numeric text gives 0).
+int IntValue(const IniFile& ini, std::string_view section, std::string_view key, int defaultValue) {
+    const std::optional<std::string> value = ini.Get(SectionOrDefault(section), key);
+    const std::string text = value ? *value : std::to_string(defaultValue);
+    return base::ParseDecimal(base::Utf8Prefix(text, kMaxIntChars));
+}
+
+// A text setting: at most 260 characters, empty when absent.
+std::string TextValue(const IniFile& ini, std::string_view section, std::string_view key) {
+    const std::optional<std::string> value = ini.Get(SectionOrDefault(section), key);
+    return value ? std::string(base::Utf8Prefix(*value, kMaxTextChars)) : std::string();
+}
+
+}  // namespace
+
+Environment CurrentEnvironment() {
+    return Environment{platform::ProgramPath(), platform::UserConfigDirectory(),
+                       platform::UserDownloadDirectory(), 13};
+}
+
+CFtsOption::CFtsOption(const Environment& env) : osCode(env.osCode) {
+    programPath = env.programPath;
+    const size_t slash = programPath.rfind('/');
+    programDirectory = slash == std::string::npos ? "./" : programPath.substr(0, slash + 1);
+    const std::string fileName =
+        slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+    const size_t dot = fileName.rfind('.');
+    programBaseName = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+
+    ApplyBrandingFile();
+    if (exitRequested) {
+        return;
+    }
+
+    if (editionNumber == 1) {
+        pagePath = programDirectory + "viewer/viewer.html";
+        if (platform::GetFileKind(pagePath) != platform::FileKind::Regular) {
+            pagePath = programDirectory + "clt/index.html";
+        }
+    } else {
+        pagePath = programDirectory + "viewer-" + std::to_string(editionNumber) + "/viewer.html";
+    }
+
+    ChooseDataDirectory(env);
+    if (platform::GetFileKind(dataDirectory) != platform::FileKind::Directory &&
+        !platform::CreateDirectoryTree(dataDirectory)) {
+        platform::ShowMessage("无权限建立配置文件,目录不可写", "Error",
+                              platform::MessageButtons::OkCancel);
+    }
+
+    settingsFile = dataDirectory + "config.ini";
+    defaultSaveDir_ = base::WithTrailingSlash(env.defaultSaveDir);
+    saveDirectory = defaultSaveDir_;
+    DirTimeType = 0;
+    if (platform::GetFileKind(settingsFile) == platform::FileKind::Regular) {
+        firstRun = 0;
+        Load(settingsFile);
+    } else {
+        firstRun = 1;
+        Save();
+    }
+}
+
+void CFtsOption::ApplyBrandingFile() {
+    BrandingFields fields;
+    switch (ReadBrandingFile(programDirectory + "config.ini", fields)) {
+        case BrandingStatus::Missing:
+        case BrandingStatus::NoSeparator:
+            return;
+        case BrandingStatus::Corrupt:
+            base::DebugOutput("branding file unreadable: " + programDirectory + "config.ini");
+            platform::ShowMessage("配置文件初始化错误！", "提示");
+            return;
+        case BrandingStatus::Read:
+            break;
+    }
+    if (fields.company.size() >= kMaxCompanyBytes) {
+        return;
+    }
+    companyName = std::string(base::Utf8Prefix(base::GbkToUtf8(fields.company), kMaxCompanyChars));
+    editionNumber = base::ParseDecimal(fields.edition);
+    title = std::string(base::Utf8Prefix(base::GbkToUtf8(fields.title), kMaxTitleChars));
+    if (editionNumber == 0) {
+        exitRequested = true;
+    }
+}
+
+void CFtsOption::ChooseDataDirectory(const Environment& env) {
+    // A program folder that carries its own settings (portable mode) keeps them there when it can
+    // write to them; otherwise the settings live in the user's configuration folder.
+    const std::string portable = programDirectory + "data/";
+    if (osCode < 11 ||
+        (platform::GetFileKind(portable + "config.ini") == platform::FileKind::Regular &&
+         platform::IsWritableFolder(portable))) {
+        dataDirectory = portable;
+        return;
+    }
+    std::string base = base::WithTrailingSlash(env.userConfigDir) + programBaseName;
+    platform::CreateSingleDirectory(base);
+    dataDirectory = base + "/data/";
+}
+
+void CFtsOption::Load(const std::string& path) {
+    const IniFile ini = IniFile::Load(path);
+    isAnswer = IntValue(ini, "dll", "isAnswer", isAnswer);
+    autorecv = IntValue(ini, "server", "autorecv", autorecv);
+    longesttime = IntValue(ini, "server", "longesttime", longesttime);
+    port = IntValue(ini, "server", "serverport", port);
+
+    saveDirectory = base::WithTrailingSlash(TextValue(ini, "server", "savedir"));
+    if (!UsableSaveFolder(saveDirectory)) {
+        saveDirectory = platform::FallbackSaveFolder();
+    }
+
+    // clientport wins over serverport: it is read last, with serverport as its default.
+    port = IntValue(ini, "client", "clientport", port);
+    HotKey = IntValue(ini, "client", "HotKey", HotKey);
+    NoTray = IntValue(ini, "client", "NoTray", NoTray);
+    DirTimeType = IntValue(ini, "current", "DirTimeType", DirTimeType);
+}
+
+int CFtsOption::Save(const std::string& newPath) {
+    if (!newPath.empty()) {
+        settingsFile = newPath;
+    }
+    const bool dataReady = platform::GetFileKind(dataDirectory) == platform::FileKind::Directory ||
+                           platform::CreateSingleDirectory(dataDirectory);
+    const bool saveReady = UsableSaveFolder(saveDirectory);
+    if (!dataReady || !saveReady) {
+        return 0;
+    }
+    IniFile ini = IniFile::Load(settingsFile);
+    ini.Set("client", "clientport", std::to_string(port));
+    ini.Set("client", "HotKey", std::to_string(HotKey));
+    ini.Set("client", "NoTray", std::to_string(NoTray));
+    ini.Set("server", "autorecv", std::to_string(autorecv));
+    ini.Set("server", "longesttime", std::to_string(longesttime));
+    ini.Set("server", "serverport", std::to_string(port));
+    ini.Set("server", "savedir", saveDirectory);
+    ini.Set("dll", "isAnswer", std::to_string(isAnswer));
+    ini.Set("current", "DirTimeType", std::to_string(DirTimeType));
+    return ini.Store(settingsFile) ? 1 : 0;
+}
+
+int CFtsOption::ReadInt(std::string_view section, std::string_view key, int defaultValue) const {
+    return IntValue(IniFile::Load(settingsFile), section, key, defaultValue);
+}
+
+std::string CFtsOption::ReadText(std::string_view section, std::string_view key) const {
+    return TextValue(IniFile::Load(settingsFile), section, key);
+}
+
+bool CFtsOption::WriteInt(std::string_view section, std::string_view key, int value) const {
+    return WriteText(section, key, std::to_string(value));
+}
+
+bool CFtsOption::WriteText(std::string_view section, std::string_view key,
+                           std::string_view value) const {
+    IniFile ini = IniFile::Load(settingsFile);
+    ini.Set(SectionOrDefault(section), key, value);
+    return ini.Store(settingsFile);
+}
+
+CFtsOption& Options() {
+    static const std::unique_ptr<CFtsOption> instance =
+        std::make_unique<CFtsOption>(CurrentEnvironment());
+    return *instance;
+}
+
+namespace {
+
+// The settings that scripts reach by name, and the field each one is.
+template <class Options>
+auto NamedIntField(Options& options, std::string_view name) -> decltype(&options.port) {
+    if (name == "isMoreSaveDir") {
+        return &options.autorecv;
+    }
+    if (name == "isAnswer") {
+        return &options.isAnswer;
+    }
+    if (name == "sPort" || name == "cPort") {
+        return &options.port;
+    }
+    if (name == "DirTimeType") {
+        return &options.DirTimeType;
+    }
+    return nullptr;
+}
+
+int32_t ArgumentAsInt(const ConfigArgument& value) {
+    return value.kind == ConfigArgument::Kind::Text ? base::ParseDecimal(value.text) : value.number;
+}
+
+}  // namespace
+
+SetConfigResult SetConfig(CFtsOption& options, std::string_view name, const ConfigArgument& value) {
+    using Kind = ConfigArgument::Kind;
+    if (int* field = NamedIntField(options, name)) {
+        if (value.kind == Kind::Omitted) {
+            return {SetConfigResult::Kind::Integer, *field};
+        }
+        *field = ArgumentAsInt(value);
+        options.Save();
+        if (name == "DirTimeType") {
+            return {SetConfigResult::Kind::Integer, *field};
+        }
+        return {SetConfigResult::Kind::Argument, 0};
+    }
+    switch (value.kind) {
+        case Kind::Text:
+            options.WriteText("dll", name, value.text);
+            break;
+        case Kind::Integer16:
+        case Kind::Integer32:
+        case Kind::Boolean:
+            options.WriteInt("dll", name, value.number);
+            break;
+        case Kind::Omitted:
+        case Kind::Other:
+            break;
+    }
+    return {SetConfigResult::Kind::Nothing, 0};
+}
+
+ConfigValue GetConfig(const CFtsOption& options, std::string_view name) {
+    if (const int* field = NamedIntField(options, name)) {
+        return *field;
+    }
+    return options.ReadText("dll", name);
+}
+
+bool PutSavePath(CFtsOption& options, std::string_view folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    options.saveDirectory = base::WithTrailingSlash(folder);
+    options.Save();
+    return true;
+}
+
+}  // namespace zv::settings
