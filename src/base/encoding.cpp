@@ -62,7 +62,7 @@ size_t BrokenOrWholeSequenceLength(std::string_view bytes) {
 
 // Owns one iconv conversion descriptor.
 class Converter {
-  public:
+public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1)) {
@@ -95,7 +95,7 @@ class Converter {
         return true;
     }
 
-  private:
+private:
     iconv_t cd_;
 };
 

@@ -17,6 +17,8 @@ public:
     virtual bool AllowProgram(const std::string& path, const std::string& name) = 0;
 };
 
-inline FirewallService& Firewall() { return ServiceSeam<FirewallService>::Get(); }
+inline FirewallService& Firewall() {
+    return ServiceSeam<FirewallService>::Get();
+}
 
 }  // namespace zv::platform

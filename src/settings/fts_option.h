@@ -23,7 +23,7 @@ Environment CurrentEnvironment();
 /// Fields are public because other subsystems read them directly (32-bit fields are written
 /// whole; there is no lock).
 class CFtsOption {
-  public:
+public:
     /// Computes every field: paths, branding file, data directory, then loads the settings file
     /// or writes it with the defaults.
     explicit CFtsOption(const Environment& env);
@@ -72,7 +72,7 @@ class CFtsOption {
     /// Set when the branding file names edition 0: the program must end at once (exit code 0).
     bool exitRequested = false;
 
-  private:
+private:
     void ApplyBrandingFile();
     void ChooseDataDirectory(const Environment& env);
     std::string defaultSaveDir_;

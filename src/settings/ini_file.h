@@ -11,7 +11,7 @@ namespace zv::settings {
 /// names compared without regard to ASCII case, as the platform's profile functions do. Lines it
 /// does not understand are kept as they are; writing changes only the lines it must.
 class IniFile {
-  public:
+public:
     /// Reads the file; a missing or unreadable file gives an empty document.
     static IniFile Load(const std::string& path);
     /// Parses INI text.
@@ -28,7 +28,7 @@ class IniFile {
     /// file cannot be written.
     bool Store(const std::string& path) const;
 
-  private:
+private:
     struct Line {
         std::string text;
         std::string section;  // the section this line belongs to ("" before the first)

@@ -15,7 +15,9 @@ TEST(Encoding, GbkRoundTrips) {
         {"abc|/tmp/x y", "abc|/tmp/x y"},
         {"泽维", "\xD4\xF3\xCE\xAC"},
         {"提示", "\xCC\xE1\xCA\xBE"},
-        {"a中b", "a\xD6\xD0" "b"},
+        {"a中b",
+         "a\xD6\xD0"
+         "b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk) << c.utf8;
@@ -25,12 +27,16 @@ TEST(Encoding, GbkRoundTrips) {
 
 TEST(Encoding, UnmappableCharactersBecomeQuestionMarks) {
     // An emoji and a Thai letter have no GBK form; broken UTF-8 and broken GBK become "?" too.
-    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");
+    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80"
+                        "b"),
+              "a?b");
     EXPECT_EQ(Utf8ToGbk("\xE0\xB8\x81中"), "?\xD6\xD0");
     EXPECT_EQ(Utf8ToGbk("x\xFFy"), "x?y");
     EXPECT_EQ(Utf8ToGbk("x\xE4\xB8"), "x?");
     EXPECT_EQ(GbkToUtf8("a\xD6"), "a?");
-    EXPECT_EQ(GbkToUtf8("\xFF" "b"), "?b");
+    EXPECT_EQ(GbkToUtf8("\xFF"
+                        "b"),
+              "?b");
 }
 
 TEST(Encoding, Utf8Validity) {

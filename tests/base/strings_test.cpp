@@ -7,8 +7,13 @@ namespace {
 
 TEST(Strings, ParseDecimalLikeAtoi) {
     const std::pair<const char*, int> cases[] = {
-        {"8686", 8686}, {"  -12x", -12}, {"+7", 7},         {"abc", 0},
-        {"", 0},        {"99999999999", 2147483647},        {"-99999999999", -2147483647 - 1},
+        {"8686", 8686},
+        {"  -12x", -12},
+        {"+7", 7},
+        {"abc", 0},
+        {"", 0},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(ParseDecimal(text), value) << text;

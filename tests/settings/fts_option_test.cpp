@@ -16,7 +16,7 @@ using testing::WriteFile;
 
 // A program folder and a home folder of their own for every test.
 class FtsOptionTest : public ::testing::Test {
-  protected:
+protected:
     FtsOptionTest() {
         mkdir(programDir().c_str(), 0755);
         mkdir((programDir() + "viewer").c_str(), 0755);

@@ -11,7 +11,7 @@ namespace zv::testing {
 /// Records every message box instead of showing it, answering with a fixed button; installed
 /// for its lifetime.
 class RecordingMessageBox final : public platform::MessageBoxService {
-  public:
+public:
     struct Shown {
         std::string text;
         std::string caption;
@@ -32,7 +32,7 @@ class RecordingMessageBox final : public platform::MessageBoxService {
         return shown_;
     }
 
-  private:
+private:
     int answer_;
     mutable std::mutex mutex_;
     std::vector<Shown> shown_;

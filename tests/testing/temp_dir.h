@@ -7,7 +7,7 @@ namespace zv::testing {
 
 /// A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,14 +18,14 @@ class TempDir {
     /// path() + "/" + name.
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-  private:
+private:
     std::string path_;
 };
 
 /// Points HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR, XDG_DATA_HOME and ZV_MACHINE_CONFIG_DIR at
 /// folders inside a temporary folder for the lifetime of the object, and restores them after.
 class TempHome {
-  public:
+public:
     TempHome();
     ~TempHome();
     TempHome(const TempHome&) = delete;
@@ -34,7 +34,7 @@ class TempHome {
     const std::string& home() const { return home_; }
     const std::string& root() const { return dir_.path(); }
 
-  private:
+private:
     TempDir dir_;
     std::string home_;
     struct Saved;

@@ -113,7 +113,7 @@ FileTimeWords GetLastWriteTime(const std::string& path) {
 uint64_t GetFileSize(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
-                                                              : 0;
+                                                               : 0;
 }
 
 bool CreateSingleDirectory(const std::string& path) {
@@ -177,9 +177,9 @@ std::string FallbackSaveFolder() {
     // Candidates: the home folder, then every mount of a local, disk-backed file system.
     std::vector<std::string> candidates{HomeDirectory()};
     if (FILE* mounts = setmntent("/proc/self/mounts", "r")) {
-        static const std::set<std::string> kLocal{"ext2",  "ext3", "ext4",    "xfs",  "btrfs",
-                                                  "f2fs",  "vfat", "exfat",   "ntfs", "ntfs3",
-                                                  "fuseblk", "jfs", "reiserfs", "zfs"};
+        static const std::set<std::string> kLocal{"ext2",    "ext3", "ext4",     "xfs",  "btrfs",
+                                                  "f2fs",    "vfat", "exfat",    "ntfs", "ntfs3",
+                                                  "fuseblk", "jfs",  "reiserfs", "zfs"};
         while (mntent* entry = getmntent(mounts)) {
             if (kLocal.count(entry->mnt_type) != 0) {
                 candidates.push_back(base::WithTrailingSlash(entry->mnt_dir));

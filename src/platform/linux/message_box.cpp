@@ -19,10 +19,16 @@ public:
         }
         GtkButtonsType type = GTK_BUTTONS_OK;
         switch (buttons) {
-            case MessageButtons::Ok: type = GTK_BUTTONS_OK; break;
-            case MessageButtons::OkCancel: type = GTK_BUTTONS_OK_CANCEL; break;
+            case MessageButtons::Ok:
+                type = GTK_BUTTONS_OK;
+                break;
+            case MessageButtons::OkCancel:
+                type = GTK_BUTTONS_OK_CANCEL;
+                break;
             case MessageButtons::YesNo:
-            case MessageButtons::YesNoCancel: type = GTK_BUTTONS_YES_NO; break;
+            case MessageButtons::YesNoCancel:
+                type = GTK_BUTTONS_YES_NO;
+                break;
         }
         const std::string body(text);
         GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
@@ -36,9 +42,12 @@ public:
         const int response = gtk_dialog_run(GTK_DIALOG(dialog));
         gtk_widget_destroy(dialog);
         switch (response) {
-            case GTK_RESPONSE_OK: return kIdOk;
-            case GTK_RESPONSE_YES: return kIdYes;
-            case GTK_RESPONSE_NO: return kIdNo;
+            case GTK_RESPONSE_OK:
+                return kIdOk;
+            case GTK_RESPONSE_YES:
+                return kIdYes;
+            case GTK_RESPONSE_NO:
+                return kIdNo;
             default:
                 return buttons == MessageButtons::YesNo ? kIdNo : kIdCancel;
         }
@@ -60,7 +69,7 @@ private:
         line.append(caption).append("] ").append(text).append("\n");
         std::fwrite(line.data(), 1, line.size(), stderr);
         return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? kIdYes
-                                                                                        : kIdOk;
+                                                                                          : kIdOk;
     }
 };
 

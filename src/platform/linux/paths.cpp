@@ -69,7 +69,9 @@ std::string ProgramDirectory() {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-std::string HomeDirectory() { return base::WithTrailingSlash(EnvOr("HOME", g_get_home_dir())); }
+std::string HomeDirectory() {
+    return base::WithTrailingSlash(EnvOr("HOME", g_get_home_dir()));
+}
 
 std::string UserConfigDirectory() {
     std::string dir = EnvOr("XDG_CONFIG_HOME", "");
@@ -82,11 +84,19 @@ std::string UserConfigDirectory() {
     return dir;
 }
 
-std::string UserDownloadDirectory() { return UserDir("XDG_DOWNLOAD_DIR", "Downloads"); }
-std::string UserDesktopDirectory() { return UserDir("XDG_DESKTOP_DIR", "Desktop"); }
-std::string UserDocumentsDirectory() { return UserDir("XDG_DOCUMENTS_DIR", "Documents"); }
+std::string UserDownloadDirectory() {
+    return UserDir("XDG_DOWNLOAD_DIR", "Downloads");
+}
+std::string UserDesktopDirectory() {
+    return UserDir("XDG_DESKTOP_DIR", "Desktop");
+}
+std::string UserDocumentsDirectory() {
+    return UserDir("XDG_DOCUMENTS_DIR", "Documents");
+}
 
-std::string TempDirectory() { return base::WithTrailingSlash(EnvOr("TMPDIR", "/tmp")); }
+std::string TempDirectory() {
+    return base::WithTrailingSlash(EnvOr("TMPDIR", "/tmp"));
+}
 
 std::string RuntimeDirectory() {
     std::string dir = EnvOr("XDG_RUNTIME_DIR", "");
