@@ -1,0 +1,56 @@
+#include <chrono>
+#include <thread>
+
+#include "base/debug_output.h"
+#include "base/encoding.h"
+#include "pipe/pipe_header.h"
+#include "pipe/y_pipe.h"
+
+namespace zv::pipe {
+namespace {
+
+constexpr auto kRetryPause = std::chrono::milliseconds(200);
+
+// One attempt: open, write the head, write the text, close. A failed open waits 200 ms.
+bool SendOnce(const std::string& gbk, uint32_t command, const std::string& pipeName) {
+    YPipe pipe;
+    if (!pipe.Open(pipeName, YPipe::kAccessWrite)) {
+        base::DebugOutput("Error Can't create main programe zvfile");
+        std::this_thread::sleep_for(kRetryPause);
+        return false;
+    }
+    PipeHeader header;
+    header.command = command;
+    header.length = static_cast<uint32_t>(gbk.size());
+    const auto head = header.Encode();
+    const bool written = pipe.Write(head.data(), head.size(), true) == head.size() &&
+                         pipe.Write(gbk.data(), gbk.size(), true) == gbk.size();
+    pipe.Close();
+    return written;
+}
+
+}  // namespace
+
+bool SendPipeMessage(const std::string& textUtf8, int retryCount, uint32_t command,
+                     const std::string& pipeName) {
+    std::string gbk = base::Utf8ToGbk(textUtf8);
+    if (retryCount <= 0) {
+        return SendOnce(gbk, command, pipeName);
+    }
+    const int attempts = retryCount * 5 + 1;
+    try {
+        // The thread owns copies of everything it uses, so it may outlive its caller.
+        std::thread([gbk = std::move(gbk), command, pipeName, attempts] {
+            for (int i = 0; i < attempts; ++i) {
+                if (SendOnce(gbk, command, pipeName)) {
+                    return;
+                }
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zv::pipe
