@@ -1,0 +1,462 @@
+#include "script/host_info.h"
+
+#include "platform/message_box.h"
+#include "script/net_layer.h"
+#include "script/sys_tray.h"
+#include "script/xml_http.h"
+#include "script/xml_object.h"
+
+namespace zv::script {
+
+const InterfaceTable<CHostInfo>& CHostInfo::Table() {
+    using namespace table;
+    using R = ResultType;
+    static const InterfaceTable<CHostInfo> kTable(
+        "IHostInfo",
+        {
+            {1, "StartBroad", kMethod, {OptVar("hHandle1")}, R::Long, &CHostInfo::StartBroad},
+            {2, "GetXMLDom", kMethod, {OptVar("hHandle1")}, R::Dispatch, &CHostInfo::GetXMLDom},
+            {3, "GetTempFilePath", kMethod, {}, R::Bstr, &CHostInfo::GetTempFilePath},
+            {4,
+             "SetMaxMinWidthHeight",
+             kMethod,
+             {Long("minW"), Long("minH"), Long("maxW"), Long("maxH")},
+             R::Bstr,
+             &CHostInfo::SetMaxMinWidthHeight},
+            {5, "fVer", kGet, {}, R::Float, &CHostInfo::get_fVer},
+            {6,
+             "ActiveWindow",
+             kMethod,
+             {OptVar("nMsg"), OptVar("indowName")},
+             R::None,
+             &CHostInfo::ActiveWindow},
+            {7, "Guid", kGet, {}, R::Bstr, &CHostInfo::get_Guid},
+            {11, "GetClientInfo", kMethod, {}, R::Bstr, &CHostInfo::GetClientInfo},
+            {12, "Update", kMethod, {OptVar("pVer"), OptVar("url")}, R::Bstr, &CHostInfo::Update},
+            {14, "ReadHTML", kMethod, {Bstr("sFile")}, R::Bstr, &CHostInfo::ReadHTML},
+            {15, "DeleteSelf", kMethod, {}, R::Long, &CHostInfo::DeleteSelf},
+            {17, "Ip", kGet, {}, R::Bstr, &CHostInfo::get_Ip},
+            {19,
+             "SaveTextToFile",
+             kMethod,
+             {Bstr("filepath"), Bstr("txt"), OptVar("isAdd"), OptVar("cdty")},
+             R::Bstr,
+             &CHostInfo::SaveTextToFile},
+            {20, "RegRightMenu", kMethod, {OptVar("isAdmin")}, R::Bool, &CHostInfo::RegRightMenu},
+            {21,
+             "SetHotKey",
+             kMethod,
+             {Bstr("sKey"), OptVar("sOldKey")},
+             R::Bool,
+             &CHostInfo::SetHotKey},
+            {23, "GetClipBoardFile", kMethod, {}, R::Bstr, &CHostInfo::GetClipBoardFile},
+            {24,
+             "GetClipBoardBitMapFilename",
+             kMethod,
+             {OptVar("inFileName")},
+             R::Bstr,
+             &CHostInfo::GetClipBoardBitMapFilename},
+            {25,
+             "SetHotKeyCScreen",
+             kMethod,
+             {Bstr("sKey"), OptVar("sOldKey")},
+             R::Bool,
+             &CHostInfo::SetHotKeyCScreen},
+            {26, "sVer", kGet, {}, R::Bstr, &CHostInfo::get_sVer},
+            {28,
+             "SetAutoRun",
+             kMethod,
+             {OptVar("v1"), OptVar("v2")},
+             R::Bool,
+             &CHostInfo::SetAutoRun},
+            {29, "exePath", kGet, {}, R::Bstr, &CHostInfo::get_exePath},
+            {30, "gPort", kGet, {}, R::Long, &CHostInfo::get_gPort},
+            {30, "gPort", kPut, {Long("value")}, R::None, &CHostInfo::put_gPort},
+            {31, "nType", kGet, {}, R::Long, &CHostInfo::get_nType},
+            {35, "viewPath", kGet, {}, R::Bstr, &CHostInfo::get_viewPath},
+            {36, "viewName", kGet, {}, R::Bstr, &CHostInfo::get_viewName},
+            {37,
+             "SetHotKeyWB",
+             kMethod,
+             {Bstr("sKey"), OptVar("sOldKey")},
+             R::Bool,
+             &CHostInfo::SetHotKeyWB},
+            {38, "GetExeState", kMethod, {Long("t")}, R::Variant, &CHostInfo::GetExeState},
+            {40, "MenuXml", kGet, {}, R::Bstr, &CHostInfo::get_MenuXml},
+            {40, "MenuXml", kPut, {Bstr("value")}, R::None, &CHostInfo::put_MenuXml},
+            {41, "GetMenuConfig", kMethod, {Bstr("name")}, R::Variant, &CHostInfo::GetMenuConfig},
+            {42,
+             "OpenWindow",
+             kMethod,
+             {Bstr("url"), OptVar("sID"), OptVar("title"), OptVar("p4")},
+             R::Variant,
+             &CHostInfo::OpenWindow},
+            {43, "StopBroad", kMethod, {}, R::None, &CHostInfo::StopBroad},
+            {44, "GO", kMethod, {Long("t")}, R::Dispatch, &CHostInfo::GO},
+            {45, "CapScreen", kMethod, {Long("isHideVozida")}, R::None, &CHostInfo::CapScreen},
+            {46,
+             "SetZVStateData",
+             kMethod,
+             {Long("wn"), Long("wn2")},
+             R::None,
+             &CHostInfo::SetZVStateData},
+            {47,
+             "DiraZurServerPanel",
+             kMethod,
+             {OptVar("to")},
+             R::Bool,
+             &CHostInfo::DiraZurServerPanel},
+            {48, "AllIp", kMethod, {OptVar("p1")}, R::Bstr, &CHostInfo::AllIp},
+            {49,
+             "DownLoadFile",
+             kMethod,
+             {Bstr("src"), Bstr("xpath")},
+             R::Bool,
+             &CHostInfo::DownLoadFile},
+            {55, "ComputerName", kGet, {}, R::Bstr, &CHostInfo::get_ComputerName},
+            {57, "dataPath", kGet, {}, R::Bstr, &CHostInfo::get_dataPath},
+            {58, "VerCompanyName", kGet, {}, R::Bstr, &CHostInfo::get_VerCompanyName},
+            {61, "PlaySnd", kMethod, {Bstr("sndPath")}, R::None, &CHostInfo::PlaySnd},
+            {62,
+             "RunProcess",
+             kMethod,
+             {Bstr("exePath"), OptVar("flag"), OptVar("vCmd")},
+             R::Variant,
+             &CHostInfo::RunProcess},
+            {67, "PowerOffWindows", kMethod, {Var("p")}, R::None, &CHostInfo::PowerOffWindows},
+            {68, "mydocPath", kGet, {}, R::Bstr, &CHostInfo::get_mydocPath},
+            {69, "SC", kGet, {}, R::Bstr, &CHostInfo::get_SC},
+            {70, "isHaveNormalIp", kGet, {}, R::Variant, &CHostInfo::get_isHaveNormalIp},
+            {71, "SetWindowTitle", kMethod, {OptVar("title")}, R::Bool, &CHostInfo::SetWindowTitle},
+            {72, "UpdateSelfZip", kMethod, {Bstr("title")}, R::Bool, &CHostInfo::UpdateSelfZip},
+            {73, "GetScreenShotFileName", kMethod, {}, R::Bstr, &CHostInfo::GetScreenShotFileName},
+            {74, "OpenPdf", kMethod, {Bstr("_f"), Var("v2")}, R::Bool, &CHostInfo::OpenPdf},
+            {75,
+             "SaveURL2Mth",
+             kMethod,
+             {Bstr("_url"), OptVar("v2"), OptVar("v3")},
+             R::Variant,
+             &CHostInfo::SaveURL2Mth},
+            {79, "SetIEPrint", kMethod, {Bstr("_f"), Bstr("v2")}, R::Bool, &CHostInfo::SetIEPrint},
+            {80, "GetLastFrame", kMethod, {}, R::Dispatch, &CHostInfo::GetLastFrame},
+        });
+    return kTable;
+}
+
+CHostInfo::CHostInfo(settings::CFtsOption& options) : options_(options) {}
+
+// The version as a number: the text "2.0" converted.
+Variant CHostInfo::get_fVer(const CallArgs&) {
+    return Variant::Float(2.0f);
+}
+
+// Hands out the other objects: 1 the tray object (one per app state), 2 a new file and
+// transfer object bound to the app state, 3 a new HTTP request object, 5 a new XML object;
+// anything else null.
+Variant CHostInfo::GO(const CallArgs& args) {
+    switch (args.Long(0)) {
+        case 1:
+            return Variant::Object(TrayObject());
+        case 2:
+            try {
+                auto netLayer = std::make_shared<CNetLayer>(options_);
+                netLayer->BindAppState(appState_);
+                return Variant::Object(std::move(netLayer));
+            } catch (const std::exception&) {
+                platform::ShowMessage("创建文件对象失败", "提示");
+                return Variant::Object(nullptr);
+            }
+        case 3:
+            return Variant::Object(std::make_shared<CYXmlHttp>());
+        case 5:
+            return Variant::Object(std::make_shared<CXML>());
+        default:
+            return Variant::Object(nullptr);
+    }
+}
+
+DispatchPtr CHostInfo::TrayObject() {
+    AppState* state = FindAppState(appState_);
+    if (!state) {
+        // The tray belongs to the main window; an object without one has no tray to give.
+        return nullptr;
+    }
+    if (!state->tray) {
+        auto tray = std::make_shared<CYSysTray>();
+        tray->BindAppState(appState_);
+        // FIXME: tray creation (tip, hotkey letter, icon, visibility) with the tray icon.
+        state->tray = std::move(tray);
+    }
+    return state->tray;
+}
+
+// wn is the app state handle; a zero wn does nothing. wn2 is not used.
+Variant CHostInfo::SetZVStateData(const CallArgs& args) {
+    if (args.Long(0) == 0)
+        return {};
+    appState_ = args.Long(0);
+    // FIXME: register the hotkeys from the settings once hotkeys exist.
+    return {};
+}
+
+// FIXME: pipe server and send menu.
+Variant CHostInfo::StartBroad(const CallArgs&) {
+    return {};
+}
+
+// FIXME: script XML object.
+Variant CHostInfo::GetXMLDom(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::GetTempFilePath(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SetMaxMinWidthHeight(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::ActiveWindow(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host identity and addresses.
+Variant CHostInfo::get_Guid(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host identity and addresses.
+Variant CHostInfo::GetClientInfo(const CallArgs&) {
+    return {};
+}
+
+// FIXME: self-update.
+Variant CHostInfo::Update(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::ReadHTML(const CallArgs&) {
+    return {};
+}
+
+// FIXME: self-update.
+Variant CHostInfo::DeleteSelf(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host identity and addresses.
+Variant CHostInfo::get_Ip(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SaveTextToFile(const CallArgs&) {
+    return {};
+}
+
+// FIXME: pipe server and send menu.
+Variant CHostInfo::RegRightMenu(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SetHotKey(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::GetClipBoardFile(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::GetClipBoardBitMapFilename(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SetHotKeyCScreen(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_sVer(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SetAutoRun(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_exePath(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_gPort(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::put_gPort(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_nType(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_viewPath(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_viewName(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SetHotKeyWB(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::GetExeState(const CallArgs&) {
+    return {};
+}
+
+// FIXME: pipe server and send menu.
+Variant CHostInfo::get_MenuXml(const CallArgs&) {
+    return {};
+}
+
+// FIXME: pipe server and send menu.
+Variant CHostInfo::put_MenuXml(const CallArgs&) {
+    return {};
+}
+
+// FIXME: pipe server and send menu.
+Variant CHostInfo::GetMenuConfig(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::OpenWindow(const CallArgs&) {
+    return {};
+}
+
+// FIXME: pipe server and send menu.
+Variant CHostInfo::StopBroad(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::CapScreen(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host identity and addresses.
+Variant CHostInfo::AllIp(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::DownLoadFile(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_ComputerName(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_dataPath(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_VerCompanyName(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::PlaySnd(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::RunProcess(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::PowerOffWindows(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_mydocPath(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::get_SC(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host identity and addresses.
+Variant CHostInfo::get_isHaveNormalIp(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SetWindowTitle(const CallArgs&) {
+    return {};
+}
+
+// FIXME: self-update.
+Variant CHostInfo::UpdateSelfZip(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::GetScreenShotFileName(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::OpenPdf(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SaveURL2Mth(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::SetIEPrint(const CallArgs&) {
+    return {};
+}
+
+// FIXME: host, window and process methods.
+Variant CHostInfo::GetLastFrame(const CallArgs&) {
+    return {};
+}
+
+}  // namespace zv::script
