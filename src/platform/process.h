@@ -28,7 +28,10 @@ struct RunResult {
 };
 
 /// Starts other programs: working directory = the target's folder; "runas" puts pkexec in
-/// front; "open" on a non-executable file opens it with the desktop's default application.
+/// front; "open" (or no verb) on a document, a folder or an address opens it with the desktop's
+/// default application, never waited for. A bare program name is looked up in PATH. Other
+/// verbs, missing targets and broken parameter quoting start nothing. The show command has no
+/// meaning for a started program and is ignored.
 class ProgramRunner {
 public:
     virtual ~ProgramRunner() = default;

@@ -45,13 +45,15 @@ bool SetValue(RegistryRoot root, const std::string& key, const std::string& name
 /// Deletes one value; false when it did not exist or the file cannot be written.
 bool DeleteValue(RegistryRoot root, const std::string& key, const std::string& name);
 
-/// Deletes a key with its values and all sub-keys; false when it did not exist.
+/// Deletes a key with its values and all sub-keys; false when it did not exist (a root itself is
+/// never deleted).
 bool DeleteKeyTree(RegistryRoot root, const std::string& key);
 
 /// Names of the direct sub-keys of a key, in the order they were created.
 std::vector<std::string> SubKeys(RegistryRoot root, const std::string& key);
 
-/// Path of the file that holds the root (for diagnostics and tests).
+/// Path of the file that holds the root (for diagnostics and tests); for ClassesRoot the
+/// machine-wide file, where its changes go.
 std::string FileOf(RegistryRoot root);
 
 }  // namespace registry
