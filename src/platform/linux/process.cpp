@@ -57,11 +57,11 @@ std::string AbsoluteTarget(const std::string& file) {
     return absolute.get();
 }
 
-// An address such as "http://..." or "mailto:..." rather than a file name.
+// An address such as "http://..." or "mailto:..." rather than a file name (a one-letter
+// scheme would be a drive letter).
 bool IsAddress(const std::string& file) {
-    const char* scheme = g_uri_peek_scheme(file.c_str());
-    const bool address = scheme != nullptr && std::string_view(scheme).size() > 1;
-    return address;
+    const char* scheme = g_uri_peek_scheme(file.c_str());  // interned, not to be freed
+    return scheme != nullptr && std::string_view(scheme).size() > 1;
 }
 
 // Opens an address with the desktop's default application for it; not waited for.
