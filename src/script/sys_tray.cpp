@@ -5,17 +5,17 @@ namespace zv::script {
 const InterfaceTable<CYSysTray>& CYSysTray::Table() {
     using namespace table;
     using R = ResultType;
-    static const InterfaceTable<CYSysTray> kTable(
-        "IYSysTray",
-        {
-            {1, "Visible", kGet, {}, R::Bool, &CYSysTray::get_Visible},
-            {1, "Visible", kPut, {Bool("value")}, R::None, &CYSysTray::put_Visible},
-            {2, "TipText", kGet, {}, R::Bstr, &CYSysTray::get_TipText},
-            {2, "TipText", kPut, {Bstr("value")}, R::None, &CYSysTray::put_TipText},
-            {3, "isTimer", kGet, {}, R::Bool, &CYSysTray::get_isTimer},
-            {3, "isTimer", kPut, {Bool("value")}, R::None, &CYSysTray::put_isTimer},
-            {4, "SetExeStateData", kMethod, {Long("m_hWnd")}, R::None, &CYSysTray::SetExeStateData},
-        });
+    // clang-format off
+    static const InterfaceTable<CYSysTray> kTable("IYSysTray", {
+        {1, "Visible", kGet, {}, R::Bool, &CYSysTray::get_Visible},
+        {1, "Visible", kPut, {Bool("value")}, R::None, &CYSysTray::put_Visible},
+        {2, "TipText", kGet, {}, R::Bstr, &CYSysTray::get_TipText},
+        {2, "TipText", kPut, {Bstr("value")}, R::None, &CYSysTray::put_TipText},
+        {3, "isTimer", kGet, {}, R::Bool, &CYSysTray::get_isTimer},
+        {3, "isTimer", kPut, {Bool("value")}, R::None, &CYSysTray::put_isTimer},
+        {4, "SetExeStateData", kMethod, {Long("m_hWnd")}, R::None, &CYSysTray::SetExeStateData},
+    });
+    // clang-format on
     return kTable;
 }
 

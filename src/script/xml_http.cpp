@@ -5,36 +5,20 @@ namespace zv::script {
 const InterfaceTable<CYXmlHttp>& CYXmlHttp::Table() {
     using namespace table;
     using R = ResultType;
-    static const InterfaceTable<CYXmlHttp> kTable(
-        "IYXmlHttp",
-        {
-            {1,
-             "open",
-             kMethod,
-             {Bstr("sMethod"), Bstr("sUrl"), OptVar("bAsync"), OptVar("sUser"),
-              OptVar("sPassword")},
-             R::None,
-             &CYXmlHttp::open},
-            {2, "send", kMethod, {OptVar("varBody")}, R::None, &CYXmlHttp::send},
-            {3, "onreadystatechange", kGet, {}, R::Dispatch, &CYXmlHttp::get_onreadystatechange},
-            {3,
-             "onreadystatechange",
-             kPut,
-             {Disp("value")},
-             R::None,
-             &CYXmlHttp::put_onreadystatechange},
-            {4, "readyState", kGet, {}, R::Long, &CYXmlHttp::get_readyState},
-            {5, "responseText", kGet, {}, R::Bstr, &CYXmlHttp::get_responseText},
-            {6,
-             "setRequestHeader",
-             kMethod,
-             {Bstr("sHeader"), Bstr("sValue")},
-             R::None,
-             &CYXmlHttp::setRequestHeader},
-            {7, "abort", kMethod, {}, R::None, &CYXmlHttp::abort},
-            {8, "status", kGet, {}, R::Long, &CYXmlHttp::get_status},
-            {9, "getAllResponseHeaders", kMethod, {}, R::Bstr, &CYXmlHttp::getAllResponseHeaders},
-        });
+    // clang-format off
+    static const InterfaceTable<CYXmlHttp> kTable("IYXmlHttp", {
+        {1, "open", kMethod, {Bstr("sMethod"), Bstr("sUrl"), OptVar("bAsync"), OptVar("sUser"), OptVar("sPassword")}, R::None, &CYXmlHttp::open},
+        {2, "send", kMethod, {OptVar("varBody")}, R::None, &CYXmlHttp::send},
+        {3, "onreadystatechange", kGet, {}, R::Dispatch, &CYXmlHttp::get_onreadystatechange},
+        {3, "onreadystatechange", kPut, {Disp("value")}, R::None, &CYXmlHttp::put_onreadystatechange},
+        {4, "readyState", kGet, {}, R::Long, &CYXmlHttp::get_readyState},
+        {5, "responseText", kGet, {}, R::Bstr, &CYXmlHttp::get_responseText},
+        {6, "setRequestHeader", kMethod, {Bstr("sHeader"), Bstr("sValue")}, R::None, &CYXmlHttp::setRequestHeader},
+        {7, "abort", kMethod, {}, R::None, &CYXmlHttp::abort},
+        {8, "status", kGet, {}, R::Long, &CYXmlHttp::get_status},
+        {9, "getAllResponseHeaders", kMethod, {}, R::Bstr, &CYXmlHttp::getAllResponseHeaders},
+    });
+    // clang-format on
     return kTable;
 }
 
