@@ -1,0 +1,198 @@
+// The resumable download: one loop of passes, each a GET that may resume, redirect, wait or
+// finish, driven and cancelled through the progress sink.
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "base/strings.h"
+#include "net/content_range.h"
+#include "net/http_connect.h"
+
+namespace zv::net {
+namespace {
+
+constexpr std::uint64_t kResumeOverlap = 1024;
+constexpr std::chrono::milliseconds kWaitStep{300};
+constexpr std::chrono::milliseconds kDownloadReadTimeout{10000};
+
+std::uint64_t ParseLength(std::string_view text) {
+    text = base::Trim(text);
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) {
+            break;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+// Puts a setting back when the download ends, however it ends.
+template <typename T>
+class Restore {
+public:
+    explicit Restore(T& slot) : slot_(slot), saved_(slot) {}
+    ~Restore() { slot_ = saved_; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+private:
+    T& slot_;
+    T saved_;
+};
+
+}  // namespace
+
+int CHttpConnect::DownloadToFile(std::string_view startUrl, const std::string& localPath,
+                                 ProgressSink* sink) {
+    const auto stop = [sink](std::string_view message) {
+        if (sink != nullptr) {
+            sink->OnStopBinding(1, message);
+        }
+        return 1;
+    };
+    std::ofstream file(localPath, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return stop(kMsgCannotWrite);
+    }
+    Restore<std::chrono::milliseconds> keepTimeout(readTimeout);
+    Restore<bool> keepPost(post);
+    readTimeout = kDownloadReadTimeout;
+    post = false;
+
+    std::string url(startUrl);
+    std::uint64_t received = 0;  // resume point (resumable servers only)
+    std::uint64_t total = 0;     // 0 while unknown
+    std::uint64_t extent = 0;    // bytes the file holds from its start
+    bool resumable = false;
+    int waitSeconds = 0;
+    std::vector<char> block(kFileBlockBytes);
+    for (;;) {
+        responseHeaders_.Clear();
+        if (waitSeconds > 0) {
+            if (sink == nullptr) {
+                return 1;
+            }
+            const int steps = waitSeconds * 10 / 3;
+            for (int i = 0; i < steps; ++i) {
+                if (!sink->OnProgress(0, 0, 0, {})) {
+                    return 1;
+                }
+                sleeper(kWaitStep);
+            }
+            waitSeconds = 0;
+        }
+        if (received > kResumeOverlap && resumable) {
+            SetRange(received - kResumeOverlap);
+        }
+        if (!Request(url)) {
+            waitSeconds = 20;
+            continue;
+        }
+        const int status = StatusCode();
+        if (status == 302) {
+            const HttpItem* location = responseHeaders_.FindNoCase("Location");
+            if (location != nullptr && !location->value.empty()) {
+                url = location->value;
+                CloseHandles();
+                continue;
+            }
+        }
+        if (status != 200 && status != 206) {
+            CloseHandles();
+            waitSeconds = 15;
+            continue;
+        }
+        std::uint64_t start = 0;
+        if (const HttpItem* rangeHeader = responseHeaders_.FindNoCase("Content-Range")) {
+            const auto range = ParseContentRange(rangeHeader->value);
+            // A range that would leave a hole in the file, or lies outside it, cannot be placed.
+            if (!range || range->first > extent) {
+                CloseHandles();
+                return stop(kMsgSeekFailed);
+            }
+            start = range->first;
+            if (range->total != 0) {
+                total = range->total;
+            }
+        } else {
+            const HttpItem* busy = responseHeaders_.FindNoCase("ZV");
+            if (busy != nullptr && busy->value == "191") {
+                CloseHandles();
+                waitSeconds = 20;
+                continue;
+            }
+            if (total == 0) {
+                if (const HttpItem* length = responseHeaders_.FindNoCase("Content-Length")) {
+                    total = ParseLength(length->value);
+                }
+            }
+        }
+        if (const HttpItem* ranges = responseHeaders_.FindNoCase("Accept-Ranges")) {
+            resumable = resumable || ranges->value == "bytes";
+        }
+        file.seekp(static_cast<std::streamoff>(start));
+        if (!file) {
+            CloseHandles();
+            return stop(kMsgSeekFailed);
+        }
+        if (start == 0 && sink != nullptr && !sink->OnProgress(0, total, 4, {})) {
+            CloseHandles();
+            return 1;
+        }
+        std::uint64_t done = start;
+        for (;;) {
+            if (total != 0 && done >= total) {
+                break;
+            }
+            size_t want = block.size();
+            if (total != 0) {
+                want = static_cast<size_t>(std::min<std::uint64_t>(want, total - done));
+            }
+            const size_t got = ReadBlock(block.data(), want);
+            if (got == 0) {
+                break;
+            }
+            file.write(block.data(), static_cast<std::streamsize>(got));
+            if (!file) {
+                CloseHandles();
+                return stop(kMsgCannotWrite);
+            }
+            done += got;
+            extent = std::max(extent, done);
+            if (sink != nullptr && !sink->OnProgress(done, total, 5, {})) {
+                CloseHandles();
+                return stop(kMsgCancelled);
+            }
+            if (resumable) {
+                received = done;
+            }
+        }
+        const bool complete = total != 0 && done >= total;
+        const ReadEnd end = complete ? ReadEnd::Clean : LastReadEnd();
+        CloseHandles();
+        // Without a known total, a body that ended cleanly is the whole file.
+        if (complete || (total == 0 && end == ReadEnd::Clean)) {
+            file.close();
+            if (!file) {
+                return stop(kMsgCannotWrite);
+            }
+            if (sink != nullptr) {
+                sink->OnProgress(done, total, 5, {});
+            }
+            return 0;
+        }
+        if (end == ReadEnd::Error || total == 0) {
+            waitSeconds = 10;  // a read error
+            continue;
+        }
+        file.flush();
+        if (resumable) {
+            waitSeconds = 15;
+            continue;
+        }
+        return stop(kMsgDataCut);
+    }
+}
+
+}  // namespace zv::net
