@@ -1,6 +1,7 @@
 // The program zv: settings first, then the command line, then the main loop.
 #include "host/command_line.h"
 #include "host/startup.h"
+#include "script/registration.h"
 #include "settings/fts_option.h"
 
 int main(int argc, char** argv) {
@@ -9,8 +10,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     zv::host::StartupHooks hooks;
-    // FIXME: the class registration switches only parse until the object model registers them.
-    hooks.registration = [](zv::host::RegistrationSwitch) { return 0; };
+    hooks.registration = [](zv::host::RegistrationSwitch which) {
+        using zv::host::RegistrationSwitch;
+        const bool perUser = which == RegistrationSwitch::RegServerPerUser ||
+                             which == RegistrationSwitch::UnregServerPerUser;
+        const bool unregister = which == RegistrationSwitch::UnregServer ||
+                                which == RegistrationSwitch::UnregServerPerUser;
+        return zv::script::RegisterServer(perUser, unregister) == 0 ? 0 : 1;
+    };
     // FIXME: the main window takes over the loop once it exists.
     hooks.run = [](int) { return zv::host::RunMainLoopUntilSignal(); };
     return zv::host::RunStartup(zv::host::JoinArguments(argc, argv), options, hooks);

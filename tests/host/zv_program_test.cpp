@@ -67,5 +67,38 @@ TEST_F(ZvProgramTest, ForwardsItsCommandLineAndRunsUntilTerminated) {
     EXPECT_EQ(zv.Wait(), 0);
 }
 
+TEST_F(ZvProgramTest, RegistrationSwitchesWriteAndRemoveTheClasses) {
+    struct Case {
+        const char* reg;
+        const char* unreg;
+        std::string file;
+        std::string classesKey;
+    };
+    const Case cases[] = {
+        {"-RegServerPerUser", "-UnregServerPerUser", home_.home() + "/.config/zv/registry.reg",
+         "[HKEY_CURRENT_USER\\Software\\Classes"},
+        {"/RegServer", "/UnregServer", home_.root() + "/etc/registry.reg",
+         "[HKEY_LOCAL_MACHINE\\Software\\Classes"},
+    };
+    for (const Case& c : cases) {
+        testing::ChildProcess reg({kProgram, c.reg}, Env());
+        ASSERT_EQ(reg.Wait(), 0) << reg.StandardError();
+        const std::string text = testing::ReadFile(c.file);
+        for (const char* progId : {"zv2.NetLayer", "zv2.Connection", "zv2.HostInfo", "zv2.YSysTray",
+                                   "zv2.XML", "zv2.YXmlHttp"}) {
+            EXPECT_NE(text.find(c.classesKey + "\\" + progId + "\\CurVer]"), std::string::npos)
+                << progId;
+            EXPECT_NE(text.find(c.classesKey + "\\" + progId + ".1]"), std::string::npos) << progId;
+        }
+        EXPECT_NE(text.find("@=\"" + kProgram + "\""), std::string::npos) << "LocalServer32";
+
+        testing::ChildProcess unreg({kProgram, c.unreg}, Env());
+        ASSERT_EQ(unreg.Wait(), 0);
+        const std::string after = testing::ReadFile(c.file);
+        EXPECT_EQ(after.find("zv2."), std::string::npos) << after;
+        EXPECT_NE(after.find(c.classesKey + "\\CLSID]"), std::string::npos) << after;
+    }
+}
+
 }  // namespace
 }  // namespace zv
