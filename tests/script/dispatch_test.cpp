@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "script/function_object.h"
 #include "script/interface_table.h"
 
 namespace zv::script {
@@ -117,6 +118,23 @@ TEST(DispatchTest, NamesResolveExactlyFirstThenWithoutCase) {
     // A request for "method or read" reaches a property read too.
     EXPECT_EQ(probe->Invoke(3, InvokeKind::Method | InvokeKind::Get, {}).value(),
               Variant::String("probe"));
+}
+
+TEST(DispatchTest, FunctionObjectAnswersOnlyItsDefaultMember) {
+    std::vector<Variant> received;
+    auto fn = std::make_shared<FunctionObject>([&](std::vector<Variant> args) -> InvokeResult {
+        received = std::move(args);
+        return Variant::String("done");
+    });
+    InvokeResult r =
+        fn->Invoke(DISPID_VALUE, InvokeKind::Method, {Variant::Long(1), Variant::String("two")});
+    EXPECT_EQ(r.value(), Variant::String("done"));
+    EXPECT_EQ(received, (std::vector<Variant>{Variant::Long(1), Variant::String("two")}));
+    EXPECT_EQ(fn->Invoke(1, InvokeKind::Method, {}).error().code, DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(fn->Invoke(DISPID_VALUE, InvokeKind::Put, {Variant()}).error().code,
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_FALSE(fn->GetIdOfName("call").has_value());
+    EXPECT_TRUE(fn->Members().empty());
 }
 
 }  // namespace
