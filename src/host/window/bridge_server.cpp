@@ -35,10 +35,12 @@ constexpr std::chrono::microseconds kSpin{150};
 // served nested inside the wait.
 void MainLoopBlock(int fd, const std::function<bool()>& ready) {
     GMainContext* context = g_main_context_default();
-    GSource* source = g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
-    g_source_set_callback(
-        source, G_SOURCE_FUNC(+[](int, GIOCondition, gpointer) -> gboolean { return G_SOURCE_CONTINUE; }),
-        nullptr, nullptr);
+    GSource* source =
+        g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    g_source_set_callback(source, G_SOURCE_FUNC(+[](int, GIOCondition, gpointer) -> gboolean {
+                              return G_SOURCE_CONTINUE;
+                          }),
+                          nullptr, nullptr);
     g_source_attach(source, context);
     while (!ready()) {
         g_main_context_iteration(context, TRUE);
@@ -171,7 +173,8 @@ InvokeResult BridgeServer::CallPage(WireMessage call) {
     });
 }
 
-std::optional<Variant> BridgeServer::CallFunction(std::string_view name, std::vector<Variant> args) {
+std::optional<Variant> BridgeServer::CallFunction(std::string_view name,
+                                                  std::vector<Variant> args) {
     InvokeResult result = OnMainThread([&]() -> InvokeResult {
         std::shared_ptr<BridgeConnection> connection = connection_;
         if (!connection) {
@@ -254,7 +257,8 @@ std::optional<script::DISPID> PageObject::GetIdOfName(std::string_view name) con
     return static_cast<script::DISPID>(names_.size());
 }
 
-InvokeResult PageObject::Invoke(script::DISPID id, script::InvokeKind kind, std::vector<Variant> args) {
+InvokeResult PageObject::Invoke(script::DISPID id, script::InvokeKind kind,
+                                std::vector<Variant> args) {
     return OnMainThread([&]() -> InvokeResult {
         std::shared_ptr<BridgeConnection> connection = connection_.lock();
         if (!connection || !connection->channel()->IsOpen()) {
@@ -336,12 +340,18 @@ uint32_t BridgeConnection::TypeIdOf(const script::Dispatch& object) {
     for (const script::MemberInfo& m : members) {
         uint32_t flags = 0;
         switch (m.kind) {
-            case script::InvokeKind::Method: flags = base::kMemberMethod; break;
+            case script::InvokeKind::Method:
+                flags = base::kMemberMethod;
+                break;
             case script::InvokeKind::Get:
                 flags = m.params.empty() ? base::kMemberGet : base::kMemberGetWithArgs;
                 break;
-            case script::InvokeKind::Put: flags = base::kMemberPut; break;
-            default: flags = base::kMemberMethod; break;
+            case script::InvokeKind::Put:
+                flags = base::kMemberPut;
+                break;
+            default:
+                flags = base::kMemberMethod;
+                break;
         }
         list.push_back({m.name, flags});
     }
@@ -354,8 +364,11 @@ uint32_t BridgeConnection::TypeIdOf(const script::Dispatch& object) {
 WireValue BridgeConnection::ToWire(const Variant& v) {
     WireValue w;
     switch (v.type()) {
-        case script::VT_EMPTY: break;
-        case script::VT_NULL: w.type = WireType::Null; break;
+        case script::VT_EMPTY:
+            break;
+        case script::VT_NULL:
+            w.type = WireType::Null;
+            break;
         case script::VT_I2:
             w.type = WireType::I2;
             w.integer = v.IntegerValue();
@@ -394,8 +407,12 @@ WireValue BridgeConnection::ToWire(const Variant& v) {
             w.type = WireType::R8;
             w.real = v.ToDouble().value_or(0);
             break;
-        case script::VT_BSTR: w = WireValue::FromText(v.TextValue()); break;
-        case script::VT_BOOL: w = WireValue::FromBool(v.IntegerValue() != 0); break;
+        case script::VT_BSTR:
+            w = WireValue::FromText(v.TextValue());
+            break;
+        case script::VT_BOOL:
+            w = WireValue::FromBool(v.IntegerValue() != 0);
+            break;
         case script::VT_ERROR:
             w.type = WireType::Error;
             w.integer = v.ErrorCode();
@@ -418,7 +435,8 @@ WireValue BridgeConnection::ToWire(const Variant& v) {
                 w.type = WireType::Null;
                 break;
             }
-            if (auto* page = dynamic_cast<PageObject*>(object.get()); page && page->BelongsTo(this)) {
+            if (auto* page = dynamic_cast<PageObject*>(object.get());
+                page && page->BelongsTo(this)) {
                 return WireValue::FromHandle(WireType::Page, page->handle());
             }
             uint64_t handle = 0;
@@ -432,32 +450,47 @@ WireValue BridgeConnection::ToWire(const Variant& v) {
             ++handles_[handle].sent;
             return WireValue::FromHandle(WireType::Native, handle, TypeIdOf(*object));
         }
-        default: break;
+        default:
+            break;
     }
     return w;
 }
 
 Variant BridgeConnection::FromWire(const WireValue& w) {
     switch (w.type) {
-        case WireType::Empty: return Variant();
-        case WireType::Null: return Variant::Null();
-        case WireType::I2: return Variant::Short(static_cast<int16_t>(w.integer));
-        case WireType::I4: return Variant::Long(static_cast<int32_t>(w.integer));
-        case WireType::Int: return Variant::Int(static_cast<int32_t>(w.integer));
-        case WireType::UI1: return Variant::Byte(static_cast<uint8_t>(w.integer));
-        case WireType::UI4: return Variant::ULong(static_cast<uint32_t>(w.integer));
-        case WireType::Int64: return Variant::Decimal(w.integer);
-        case WireType::R4: return Variant::Float(static_cast<float>(w.real));
-        case WireType::R8: return Variant::Double(w.real);
-        case WireType::Text: return Variant::String(w.text);
-        case WireType::Bool: return Variant::Boolean(w.integer != 0);
-        case WireType::Error: return Variant::Error(static_cast<script::HResult>(w.integer));
+        case WireType::Empty:
+            return Variant();
+        case WireType::Null:
+            return Variant::Null();
+        case WireType::I2:
+            return Variant::Short(static_cast<int16_t>(w.integer));
+        case WireType::I4:
+            return Variant::Long(static_cast<int32_t>(w.integer));
+        case WireType::Int:
+            return Variant::Int(static_cast<int32_t>(w.integer));
+        case WireType::UI1:
+            return Variant::Byte(static_cast<uint8_t>(w.integer));
+        case WireType::UI4:
+            return Variant::ULong(static_cast<uint32_t>(w.integer));
+        case WireType::Int64:
+            return Variant::Decimal(w.integer);
+        case WireType::R4:
+            return Variant::Float(static_cast<float>(w.real));
+        case WireType::R8:
+            return Variant::Double(w.real);
+        case WireType::Text:
+            return Variant::String(w.text);
+        case WireType::Bool:
+            return Variant::Boolean(w.integer != 0);
+        case WireType::Error:
+            return Variant::Error(static_cast<script::HResult>(w.integer));
         case WireType::Native: {
             auto it = handles_.find(w.handle);
             return Variant::Object(it != handles_.end() ? it->second.object : nullptr);
         }
         case WireType::Page:
-            return Variant::Object(std::make_shared<PageObject>(weak_from_this(), channel_, w.handle));
+            return Variant::Object(
+                std::make_shared<PageObject>(weak_from_this(), channel_, w.handle));
     }
     return Variant();
 }
@@ -494,7 +527,8 @@ WireMessage BridgeConnection::Serve(WireMessage& call) {
             break;
         }
         case CallTarget::Create: {
-            script::DispatchPtr object = server_.createObject ? server_.createObject(call.name) : nullptr;
+            script::DispatchPtr object =
+                server_.createObject ? server_.createObject(call.name) : nullptr;
             if (object) {
                 reply.result = ToWire(Variant::Object(object));
             } else {
@@ -511,7 +545,9 @@ WireMessage BridgeConnection::Serve(WireMessage& call) {
                 case ExternalAnswer::Kind::PageWindow:
                     reply.result = WireValue::FromHandle(WireType::Page, 0);
                     break;
-                case ExternalAnswer::Kind::None: reply.result.type = WireType::Null; break;
+                case ExternalAnswer::Kind::None:
+                    reply.result.type = WireType::Null;
+                    break;
             }
             break;
         }
@@ -522,7 +558,9 @@ WireMessage BridgeConnection::Serve(WireMessage& call) {
                 reply.status = ReplyStatus::NotFound;
             }
             break;
-        default: reply.status = ReplyStatus::NotFound; break;
+        default:
+            reply.status = ReplyStatus::NotFound;
+            break;
     }
     return reply;
 }

@@ -22,8 +22,9 @@ ExternalAnswer ExternalObjectRule::Answer() {
     if (!hostInfo) {
         return {};
     }
-    hostInfo->InvokeByName("SetZVStateData", script::InvokeKind::Method,
-                           {script::Variant::Long(services_.appStateHandle), script::Variant::Long(0)});
+    hostInfo->InvokeByName(
+        "SetZVStateData", script::InvokeKind::Method,
+        {script::Variant::Long(services_.appStateHandle), script::Variant::Long(0)});
     if (services_.appState != nullptr) {
         services_.appState->external = hostInfo;
     }

@@ -38,13 +38,13 @@ struct MainWindowHooks {
 
 /// Numbered commands posted to the main window (the window messages of the same numbers).
 enum Command : int {
-    kCommandClose = 0x0010,        ///< WM_CLOSE: the quit rule with argument 1
-    kCommandUser = 0x0400,         ///< WM_USER: base of WM_USER + n
-    kCommandTrayMenu0 = 6626,      ///< run "i_TrayMenu_0();"
-    kCommandShowOrToggle = 6627,   ///< wParam 1: bring to front (+ click callback); else toggle
-    kCommandQuit = 6628,           ///< the quit rule without argument
-    kCommandPipeTexts = 6630,      ///< hand the pending pipe texts to the page
-    kCommandTrayMenu2 = 6631,      ///< run "i_TrayMenu_2();"
+    kCommandClose = 0x0010,       ///< WM_CLOSE: the quit rule with argument 1
+    kCommandUser = 0x0400,        ///< WM_USER: base of WM_USER + n
+    kCommandTrayMenu0 = 6626,     ///< run "i_TrayMenu_0();"
+    kCommandShowOrToggle = 6627,  ///< wParam 1: bring to front (+ click callback); else toggle
+    kCommandQuit = 6628,          ///< the quit rule without argument
+    kCommandPipeTexts = 6630,     ///< hand the pending pipe texts to the page
+    kCommandTrayMenu2 = 6631,     ///< run "i_TrayMenu_2();"
 };
 
 /// The main window. Main thread only, except PostCommand.

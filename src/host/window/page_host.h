@@ -43,6 +43,7 @@ private:
     uint32_t PointerKeyState() const;
 
     BridgeServer& bridge_;
+    std::string extensionFolder_;
     WebKitWebContext* context_ = nullptr;
     WebKitWebView* view_ = nullptr;
     bool sandboxed_ = false;

@@ -8,7 +8,8 @@ namespace zv::host {
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
 }
@@ -38,7 +39,9 @@ QuitDecision DecideQuit(const std::optional<script::Variant>& answer) {
         return decision;
     }
     switch (answer->type()) {
-        case script::VT_BSTR: decision.question = answer->TextValue(); break;
+        case script::VT_BSTR:
+            decision.question = answer->TextValue();
+            break;
         case script::VT_I4:
             if (answer->IntegerValue() == 0) {
                 decision.action = QuitDecision::Action::HideToTray;
@@ -51,7 +54,8 @@ QuitDecision DecideQuit(const std::optional<script::Variant>& answer) {
                 decision.action = QuitDecision::Action::Nothing;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return decision;
 }
@@ -97,12 +101,18 @@ std::string JoinDroppedFiles(const std::vector<std::string>& uris) {
 uint32_t KeyStateOf(unsigned gdkModifiers) {
     // GDK bits: shift 1<<0, control 1<<2, mod1 (alt) 1<<3, button1..3 1<<8..1<<10.
     uint32_t state = 0;
-    if (gdkModifiers & (1u << 8)) state |= 0x01;   // MK_LBUTTON
-    if (gdkModifiers & (1u << 10)) state |= 0x02;  // MK_RBUTTON
-    if (gdkModifiers & (1u << 0)) state |= 0x04;   // MK_SHIFT
-    if (gdkModifiers & (1u << 2)) state |= 0x08;   // MK_CONTROL
-    if (gdkModifiers & (1u << 9)) state |= 0x10;   // MK_MBUTTON
-    if (gdkModifiers & (1u << 3)) state |= 0x20;   // MK_ALT
+    if (gdkModifiers & (1u << 8))
+        state |= 0x01;  // MK_LBUTTON
+    if (gdkModifiers & (1u << 10))
+        state |= 0x02;  // MK_RBUTTON
+    if (gdkModifiers & (1u << 0))
+        state |= 0x04;  // MK_SHIFT
+    if (gdkModifiers & (1u << 2))
+        state |= 0x08;  // MK_CONTROL
+    if (gdkModifiers & (1u << 9))
+        state |= 0x10;  // MK_MBUTTON
+    if (gdkModifiers & (1u << 3))
+        state |= 0x20;  // MK_ALT
     return state;
 }
 
