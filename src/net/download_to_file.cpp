@@ -41,6 +41,20 @@ private:
     T saved_;
 };
 
+// The URL a Location header leads to, relative forms resolved against the current URL.
+std::string ResolveLocation(const std::string& current, const std::string& location) {
+    if (location.find("://") != std::string::npos) {
+        return location;
+    }
+    const HttpUrl base = ParseHttpUrl(current);
+    const std::string origin = base.scheme + "://" + base.host + ":" + std::to_string(base.port);
+    if (location.front() == '/') {
+        return origin + location;
+    }
+    const std::string path = base.path.substr(0, base.path.find('?'));
+    return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
 }  // namespace
 
 int CHttpConnect::DownloadToFile(std::string_view startUrl, const std::string& localPath,
@@ -59,6 +73,7 @@ int CHttpConnect::DownloadToFile(std::string_view startUrl, const std::string& l
     Restore<bool> keepPost(post);
     readTimeout = kDownloadReadTimeout;
     post = false;
+    Remove("Range");  // a range left from an earlier download would misplace the data
 
     std::string url(startUrl);
     std::uint64_t received = 0;  // resume point (resumable servers only)
@@ -93,7 +108,7 @@ int CHttpConnect::DownloadToFile(std::string_view startUrl, const std::string& l
         if (status == 302) {
             const HttpItem* location = responseHeaders_.FindNoCase("Location");
             if (location != nullptr && !location->value.empty()) {
-                url = location->value;
+                url = ResolveLocation(url, location->value);
                 CloseHandles();
                 continue;
             }
