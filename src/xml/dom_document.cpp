@@ -43,6 +43,14 @@ bool QuotedValue(std::string_view source, std::size_t from, std::string& value) 
     return false;
 }
 
+// A diagnostic naming an element: prefix + name + ">.\n".
+std::string Message(std::string_view prefix, std::string_view name) {
+    std::string message(prefix);
+    message += name;
+    message += ">.\n";
+    return message;
+}
+
 // One step of the content reader: the text before a tag and the tag between "<" and ">".
 struct Token {
     std::string_view text;
@@ -81,19 +89,22 @@ bool ReadToken(std::string_view source, std::size_t& pos, Token& token) {
 
 }  // namespace
 
-DOMDocument::DOMDocument() : sink_(PrintToStdout) {}
+DOMDocument::DOMDocument() : root_(&arena_), sink_(PrintToStdout) {}
 
-DOMDocument::~DOMDocument() = default;
+DOMDocument::~DOMDocument() {
+    // The whole tree lives in the arena, which frees it at once.
+    root_.DropArenaContent();
+}
 
 int DOMDocument::LoadXML(const char* text) {
     if (text == nullptr) {
         return -1;
     }
-    return Parse(std::string(text));
+    return Parse(std::string_view(text));
 }
 
 int DOMDocument::LoadXML(std::string_view text) {
-    return Parse(std::string(text.substr(0, text.find('\0'))));
+    return Parse(text.substr(0, text.find('\0')));
 }
 
 int DOMDocument::LoadFile(const std::string& path) {
@@ -113,7 +124,7 @@ int DOMDocument::LoadFile(const std::string& path) {
     if (std::size_t nul = content.find('\0'); nul != std::string::npos) {
         content.resize(nul);
     }
-    return Parse(std::move(content));
+    return Parse(content);
 }
 
 std::string DOMDocument::GetXML(const DOMElement* element) {
@@ -142,33 +153,38 @@ bool DOMDocument::SaveFile(const std::string& path, std::string_view text) {
     return true;
 }
 
-int DOMDocument::Parse(std::string text) {
+int DOMDocument::Parse(std::string_view text) {
+    // The text is read where it is: every name, value and text is copied into the tree, so
+    // nothing refers to it after the load.
     pos_ = 0;
-    source_ = std::move(text);
+    input_ = text;
+    std::string().swap(source_);
     lastError_.clear();
     ReadDeclaration();
-    return ParseRoot();
+    int result = ParseRoot();
+    input_ = {};
+    return result;
 }
 
 void DOMDocument::ReadDeclaration() {
-    std::size_t at = source_.find("version");
+    std::size_t at = input_.find("version");
     if (at == std::string::npos) {
         return;
     }
-    if (!QuotedValue(source_, at, version_)) {
+    if (!QuotedValue(input_, at, version_)) {
         version_ = kDefaultVersion;
     }
-    at = source_.find("encoding");
+    at = input_.find("encoding");
     if (at == std::string::npos) {
         return;
     }
-    if (!QuotedValue(source_, at, encoding_)) {
+    if (!QuotedValue(input_, at, encoding_)) {
         encoding_ = kDefaultEncoding;
     }
 }
 
 int DOMDocument::ParseRoot() {
-    std::string_view source = source_;
+    std::string_view source = input_;
     std::size_t start = 0;
     if (source.size() > 2 && source.starts_with("<?")) {
         // Skip the declaration and anything up to the last "?>" of the whole text.
@@ -185,11 +201,14 @@ int DOMDocument::ParseRoot() {
     if (close == std::string_view::npos || close == open + 1) {
         return Fail("ERROR: There is no tag name int the XML root.\n");
     }
-    root_.ClearChildren();
+    // Clearing the root drops the old tree with its arena instead of visiting every node.
+    root_.DropArenaContent();
+    arena_.Reset();
     root_.SetText("", 0);
     ReadTag(root_, source.substr(open + 1, close - open - 1));
     pos_ = close + 1;
-    std::string closing = "/" + root_.name_;
+    std::string closing = "/";
+    closing += root_.name_;
     if (source.rfind(closing) == std::string_view::npos) {
         return Fail("ERROR: Root tag nomatch.\n");
     }
@@ -197,17 +216,17 @@ int DOMDocument::ParseRoot() {
 }
 
 int DOMDocument::ReadContent(DOMElement& element) {
-    std::string_view source = source_;
+    std::string_view source = input_;
     // The elements whose end tag is still to come, innermost last.
     std::vector<DOMElement*> open{&element};
     Token token;
     while (!open.empty()) {
         DOMElement& current = *open.back();
         if (pos_ >= source.size()) {
-            return Fail("Error: without a finish tag for <" + current.name_ + ">.\n");
+            return Fail(Message("Error: without a finish tag for <", current.name_));
         }
         if (!ReadToken(source, pos_, token) || token.tag.empty()) {
-            return Fail("Error: Without a finish tag for <" + current.name_ + ">.\n");
+            return Fail(Message("Error: Without a finish tag for <", current.name_));
         }
         std::string_view tag = token.tag;
         if (tag[0] == '!') {
@@ -217,8 +236,8 @@ int DOMDocument::ReadContent(DOMElement& element) {
             continue;
         }
         if (tag[0] == '/') {
-            if (tag.substr(1) != current.name_) {
-                return Fail("ERROR: Can't find a end tag for <" + current.name_ + ">.\n");
+            if (!BytesEqual(tag.substr(1), current.name_)) {
+                return Fail(Message("ERROR: Can't find a end tag for <", current.name_));
             }
             if (!token.text.empty()) {
                 current.SetText(token.text, 0);
@@ -227,8 +246,9 @@ int DOMDocument::ReadContent(DOMElement& element) {
             continue;
         }
         if (current.depth_ >= kMaxDepth) {
-            return Fail("ERROR: Nesting deeper than " + std::to_string(kMaxDepth) + " levels in <" +
-                        current.name_ + ">.\n");
+            return Fail(
+                Message("ERROR: Nesting deeper than " + std::to_string(kMaxDepth) + " levels in <",
+                        current.name_));
         }
         DOMElement* child = current.AppendChild();
         bool selfClosing = tag.back() == '/';
@@ -254,6 +274,7 @@ int DOMDocument::ReadTag(DOMElement& element, std::string_view tag) {
         return 0;
     }
     element.name_.assign(tag.substr(0, nameEnd));
+    element.attributes_.reserve(CountByte(tag, '=', nameEnd));
     int count = 0;
     std::size_t stop = nameEnd + 1;
     while (true) {
@@ -278,9 +299,8 @@ int DOMDocument::ReadTag(DOMElement& element, std::string_view tag) {
                 return -1;
             }
         }
-        std::string_view value =
-            TrimWhitespace(tag.substr(openQuote + 1, closeQuote - openQuote - 1));
-        element.attributes_.try_emplace(std::string(name), value);
+        element.SetAttribute(name,
+                             TrimWhitespace(tag.substr(openQuote + 1, closeQuote - openQuote - 1)));
         stop = closeQuote + 1;
     }
 }

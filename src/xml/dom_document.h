@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "xml/dom_element.h"
+#include "xml/node_arena.h"
 
 namespace zv::xml {
 
@@ -59,7 +60,7 @@ public:
     void SetDiagnosticSink(DiagnosticSink sink) { sink_ = std::move(sink); }
 
 private:
-    int Parse(std::string text);
+    int Parse(std::string_view text);
     void ReadDeclaration();
     int ParseRoot();
     int ReadContent(DOMElement& element);
@@ -67,10 +68,12 @@ private:
     int Fail(std::string message);
     void Report(std::string_view message);
 
-    std::size_t pos_ = 0;
-    std::string source_;
+    std::size_t pos_ = 0;     // parse cursor in input_
+    std::string_view input_;  // the text being parsed, during a load only
+    std::string source_;      // the buffer GetXML builds its output in
     std::string version_ = "1.0";
     std::string encoding_ = "GB2312";
+    NodeArena arena_;  // declared before root_: the tree's memory outlives it
     DOMElement root_;
     std::string lastError_;
     DiagnosticSink sink_;

@@ -1,191 +1,23 @@
 #include "xml/dom_element.h"
 
 #include <algorithm>
-#include <utility>
+
+#include "xml/xml_bytes.h"
 
 namespace zv::xml {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr int kIndentWidth = 4;
+constexpr std::size_t kIndentWidth = 4;
 
-void Indent(std::string& out, int depth) {
-    out.append(static_cast<std::size_t>(depth) * kIndentWidth, ' ');
+using Attribute = DOMElement::Attribute;
+
+bool NameBefore(const Attribute& attribute, std::string_view name) {
+    return BytesLess(attribute.first, name);
 }
-
-}  // namespace
-
-DOMElement::DOMElement() = default;
-
-// Every element is emptied of its children before it dies, so each destructor only frees its
-// own strings and no depth of nesting turns into depth of recursion.
-void DOMElement::DestroySubtrees(std::vector<std::unique_ptr<DOMElement>> pending) {
-    while (!pending.empty()) {
-        std::unique_ptr<DOMElement> element = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : element->children_) {
-            pending.push_back(std::move(child));
-        }
-        element->children_.clear();
-    }
-}
-
-DOMElement::~DOMElement() {
-    text_.clear();
-    ClearChildren();
-}
-
-DOMElement* DOMElement::Child(std::size_t index) const {
-    return index < children_.size() ? children_[index].get() : nullptr;
-}
-
-void DOMElement::SetText(std::string_view text, int isCData) {
-    text_.assign(text);
-    isCData_ = isCData;
-}
-
-DOMElement* DOMElement::AppendChild() {
-    auto child = std::make_unique<DOMElement>();
-    child->parent_ = this;
-    child->depth_ = depth_ + 1;
-    if (!children_.empty()) {
-        DOMElement* last = children_.back().get();
-        last->next_ = child.get();
-        child->prev_ = last;
-    }
-    children_.push_back(std::move(child));
-    return children_.back().get();
-}
-
-DOMElement* DOMElement::AddChild(std::string_view name) {
-    DOMElement* child = AppendChild();
-    child->name_.assign(name);
-    return child;
-}
-
-DOMElement* DOMElement::AddChild(std::string_view name, std::string_view text) {
-    DOMElement* child = AddChild(name);
-    child->SetText(text, 0);
-    return child;
-}
-
-DOMElement* DOMElement::FindChild(std::string_view name, bool deep) const {
-    if (!deep) {
-        for (const auto& child : children_) {
-            if (child->name_ == name) {
-                return child.get();
-            }
-        }
-        return nullptr;
-    }
-    // Pre-order walk of the descendants with an explicit stack of (element, next child index).
-    std::vector<std::pair<const DOMElement*, std::size_t>> stack;
-    stack.emplace_back(this, 0);
-    while (!stack.empty()) {
-        auto& [element, index] = stack.back();
-        if (index == element->children_.size()) {
-            stack.pop_back();
-            continue;
-        }
-        DOMElement* child = element->children_[index++].get();
-        if (child->name_ == name) {
-            return child;
-        }
-        if (!child->children_.empty()) {
-            stack.emplace_back(child, 0);
-        }
-    }
-    return nullptr;
-}
-
-void DOMElement::RemoveSelf() {
-    if (parent_ == nullptr) {
-        return;
-    }
-    parent_->RemoveChildren(this, 1);
-}
-
-std::size_t DOMElement::RemoveChildrenFrom(DOMElement* child) {
-    return RemoveChildren(child, children_.size());
-}
-
-std::size_t DOMElement::RemoveChildren(DOMElement* first, std::size_t count) {
-    auto begin = std::find_if(children_.begin(), children_.end(),
-                              [first](const auto& c) { return c.get() == first; });
-    if (begin == children_.end()) {
-        return 0;
-    }
-    auto end =
-        begin + static_cast<std::ptrdiff_t>(std::min<std::size_t>(count, children_.end() - begin));
-    DOMElement* before = (*begin)->prev_;
-    DOMElement* after = end == children_.end() ? nullptr : end->get();
-    if (before != nullptr) {
-        before->next_ = after;
-    }
-    if (after != nullptr) {
-        after->prev_ = before;
-    }
-    std::vector<std::unique_ptr<DOMElement>> removed;
-    removed.reserve(static_cast<std::size_t>(end - begin));
-    std::move(begin, end, std::back_inserter(removed));
-    children_.erase(begin, end);
-    std::size_t n = removed.size();
-    DestroySubtrees(std::move(removed));
-    return n;
-}
-
-void DOMElement::ClearChildren() {
-    std::vector<std::unique_ptr<DOMElement>> removed = std::move(children_);
-    children_.clear();
-    DestroySubtrees(std::move(removed));
-}
-
-void DOMElement::GetAttribute(std::string_view name, std::string& out) const {
-    out.clear();
-    auto it = attributes_.find(name);
-    if (it != attributes_.end()) {
-        out = it->second;
-    }
-}
-
-std::string DOMElement::GetAttribute(std::string_view name) const {
-    std::string value;
-    GetAttribute(name, value);
-    return value;
-}
-
-bool DOMElement::SetAttribute(std::string_view name, std::string_view value) {
-    return attributes_.try_emplace(std::string(name), value).second;
-}
-
-int DOMElement::Visit(const VisitCallback& callback) {
-    if (!callback) {
-        return 0;
-    }
-    std::vector<std::pair<DOMElement*, std::size_t>> stack;
-    if (int result = callback(*this); result != 0) {
-        return result;
-    }
-    stack.emplace_back(this, 0);
-    while (!stack.empty()) {
-        auto& [element, index] = stack.back();
-        if (index == element->children_.size()) {
-            stack.pop_back();
-            continue;
-        }
-        DOMElement* child = element->children_[index++].get();
-        if (int result = callback(*child); result != 0) {
-            return result;
-        }
-        stack.emplace_back(child, 0);
-    }
-    return 0;
-}
-
-namespace {
 
 void WriteStart(const DOMElement& element, std::string& out) {
-    Indent(out, element.Depth());
+    out.append(static_cast<std::size_t>(element.Depth()) * kIndentWidth, ' ');
     out += '<';
     out += element.Name();
     for (const auto& [name, value] : element.Attributes()) {
@@ -211,7 +43,7 @@ void WriteStart(const DOMElement& element, std::string& out) {
 
 void WriteEnd(const DOMElement& element, std::string& out) {
     if (element.Text().empty()) {
-        Indent(out, element.Depth());
+        out.append(static_cast<std::size_t>(element.Depth()) * kIndentWidth, ' ');
     }
     out += "</";
     out += element.Name();
@@ -221,22 +53,209 @@ void WriteEnd(const DOMElement& element, std::string& out) {
 
 }  // namespace
 
-int DOMElement::WriteTo(std::string& out) const {
-    std::vector<std::pair<const DOMElement*, std::size_t>> stack;
-    WriteStart(*this, out);
-    stack.emplace_back(this, 0);
-    while (!stack.empty()) {
-        auto& [element, index] = stack.back();
-        if (index == element->children_.size()) {
-            WriteEnd(*element, out);
-            stack.pop_back();
+DOMElement::DOMElement(std::pmr::memory_resource* memory)
+    : name_(memory), text_(memory), attributes_(memory) {}
+
+DOMElement::~DOMElement() {
+    text_.clear();
+    ClearChildren();
+}
+
+DOMElement* DOMElement::Child(std::size_t index) const {
+    DOMElement* child = firstChild_;
+    for (; child != nullptr && index > 0; --index) {
+        child = child->next_;
+    }
+    return child;
+}
+
+void DOMElement::SetText(std::string_view text, int isCData) {
+    text_.assign(text);
+    isCData_ = isCData;
+}
+
+DOMElement* DOMElement::AppendChild() {
+    std::pmr::polymorphic_allocator<DOMElement> allocator(Memory());
+    DOMElement* child = allocator.new_object<DOMElement>(Memory());
+    child->parent_ = this;
+    child->depth_ = depth_ + 1;
+    child->prev_ = lastChild_;
+    (lastChild_ != nullptr ? lastChild_->next_ : firstChild_) = child;
+    lastChild_ = child;
+    ++childCount_;
+    return child;
+}
+
+DOMElement* DOMElement::AddChild(std::string_view name) {
+    DOMElement* child = AppendChild();
+    child->name_.assign(name);
+    return child;
+}
+
+DOMElement* DOMElement::AddChild(std::string_view name, std::string_view text) {
+    DOMElement* child = AddChild(name);
+    child->SetText(text, 0);
+    return child;
+}
+
+DOMElement* DOMElement::FindChild(std::string_view name, bool deep) const {
+    // Pre-order walk along the links, climbing back through the parents: no stack at all.
+    DOMElement* current = firstChild_;
+    while (current != nullptr) {
+        if (BytesEqual(current->name_, name)) {
+            return current;
+        }
+        if (deep && current->firstChild_ != nullptr) {
+            current = current->firstChild_;
             continue;
         }
-        const DOMElement* child = element->children_[index++].get();
-        WriteStart(*child, out);
-        stack.emplace_back(child, 0);
+        while (current != this && current->next_ == nullptr) {
+            current = current->parent_;
+        }
+        current = current == this ? nullptr : current->next_;
+    }
+    return nullptr;
+}
+
+void DOMElement::Unlink(DOMElement* first, DOMElement* last) {
+    DOMElement* before = first->prev_;
+    DOMElement* after = last->next_;
+    (before != nullptr ? before->next_ : firstChild_) = after;
+    (after != nullptr ? after->prev_ : lastChild_) = before;
+    first->prev_ = nullptr;
+    last->next_ = nullptr;
+}
+
+void DOMElement::Destroy(DOMElement* element) {
+    std::pmr::polymorphic_allocator<DOMElement> allocator(element->Memory());
+    allocator.delete_object(element);
+}
+
+void DOMElement::RemoveSelf() {
+    if (parent_ == nullptr) {
+        return;
+    }
+    parent_->Unlink(this, this);
+    --parent_->childCount_;
+    Destroy(this);
+}
+
+std::size_t DOMElement::RemoveChildrenFrom(DOMElement* child) {
+    if (child == nullptr || child->parent_ != this) {
+        return 0;
+    }
+    Unlink(child, lastChild_);
+    std::size_t removed = 0;
+    while (child != nullptr) {
+        DOMElement* next = child->next_;
+        Destroy(child);
+        child = next;
+        ++removed;
+    }
+    childCount_ -= removed;
+    return removed;
+}
+
+void DOMElement::ClearChildren() {
+    // Always destroys the first leaf below this element: after a parent's last child went,
+    // the parent itself is such a leaf. Linear, and no recursion or stack whatever the depth.
+    DOMElement* current = firstChild_;
+    while (current != nullptr) {
+        if (current->firstChild_ != nullptr) {
+            current = current->firstChild_;
+            continue;
+        }
+        DOMElement* parent = current->parent_;
+        DOMElement* next = current->next_;
+        parent->firstChild_ = next;
+        Destroy(current);
+        if (next != nullptr) {
+            current = next;
+            continue;
+        }
+        parent->lastChild_ = nullptr;
+        parent->childCount_ = 0;
+        current = parent == this ? nullptr : parent;
+    }
+    firstChild_ = lastChild_ = nullptr;
+    childCount_ = 0;
+}
+
+void DOMElement::DropArenaContent() {
+    firstChild_ = lastChild_ = nullptr;
+    childCount_ = 0;
+    std::pmr::string(Memory()).swap(name_);
+    std::pmr::string(Memory()).swap(text_);
+    AttributeList(Memory()).swap(attributes_);
+}
+
+void DOMElement::GetAttribute(std::string_view name, std::string& out) const {
+    out.clear();
+    auto it = std::lower_bound(attributes_.begin(), attributes_.end(), name, NameBefore);
+    if (it != attributes_.end() && it->first == name) {
+        out = it->second;
+    }
+}
+
+std::string DOMElement::GetAttribute(std::string_view name) const {
+    std::string value;
+    GetAttribute(name, value);
+    return value;
+}
+
+bool DOMElement::SetAttribute(std::string_view name, std::string_view value) {
+    // Attributes mostly come sorted already: appending needs one comparison.
+    if (attributes_.empty() || BytesLess(attributes_.back().first, name)) {
+        attributes_.emplace_back(name, value);
+        return true;
+    }
+    auto it = std::lower_bound(attributes_.begin(), attributes_.end(), name, NameBefore);
+    if (it != attributes_.end() && BytesEqual(it->first, name)) {
+        return false;
+    }
+    attributes_.emplace(it, name, value);
+    return true;
+}
+
+int DOMElement::Visit(const VisitCallback& callback) {
+    if (!callback) {
+        return 0;
+    }
+    DOMElement* current = this;
+    while (current != nullptr) {
+        if (int result = callback(*current); result != 0) {
+            return result;
+        }
+        if (current->firstChild_ != nullptr) {
+            current = current->firstChild_;
+            continue;
+        }
+        while (current != this && current->next_ == nullptr) {
+            current = current->parent_;
+        }
+        current = current == this ? nullptr : current->next_;
     }
     return 0;
+}
+
+int DOMElement::WriteTo(std::string& out) const {
+    WriteStart(*this, out);
+    const DOMElement* current = this;
+    const DOMElement* child = firstChild_;
+    while (true) {
+        if (child != nullptr) {
+            WriteStart(*child, out);
+            current = child;
+            child = current->firstChild_;
+            continue;
+        }
+        WriteEnd(*current, out);
+        if (current == this) {
+            return 0;
+        }
+        child = current->next_;
+        current = current->parent_;
+    }
 }
 
 }  // namespace zv::xml

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
-#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv::xml {
@@ -14,24 +14,29 @@ class DOMDocument;
 
 /// One element of a document tree: name, text (plain or CDATA), sorted attributes and owned
 /// children linked to their siblings. All texts are bytes in the documents' code page (GBK).
+/// An element and everything below it live in the memory resource it was made with (a
+/// document's arena for the elements of a DOMDocument).
 class DOMElement {
 public:
-    /// Attribute map: sorted by name with plain byte comparison, names unique.
-    using AttributeMap = std::map<std::string, std::string, std::less<>>;
+    /// One attribute: name and value.
+    using Attribute = std::pair<std::pmr::string, std::pmr::string>;
+    /// The attributes, sorted by name with plain byte comparison; names are unique.
+    using AttributeList = std::pmr::vector<Attribute>;
     /// Callback of Visit: a non-zero result stops the walk and becomes its result.
     using VisitCallback = std::function<int(DOMElement& element)>;
 
-    /// A detached element without name (the document's root is one).
-    DOMElement();
-    /// Destroys the whole subtree; iterative, so no depth of nesting can exhaust the stack.
+    /// A detached element without name (a document's root is one); its subtree is allocated
+    /// from `memory`.
+    explicit DOMElement(std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+    /// Destroys the whole subtree without recursion, so no depth can exhaust the stack.
     virtual ~DOMElement();
     DOMElement(const DOMElement&) = delete;
     DOMElement& operator=(const DOMElement&) = delete;
 
     /// The tag name as written.
-    const std::string& Name() const { return name_; }
+    std::string_view Name() const { return name_; }
     /// The element's text content.
-    const std::string& Text() const { return text_; }
+    std::string_view Text() const { return text_; }
     /// 1 when the text is a CDATA section, else 0.
     int IsCData() const { return isCData_; }
     /// 0 for a root, the parent's depth + 1 for a child; drives indentation.
@@ -42,14 +47,17 @@ public:
     DOMElement* NextSibling() const { return next_; }
     /// The preceding sibling, null for the first child.
     DOMElement* PrevSibling() const { return prev_; }
-    /// Number of direct children.
-    std::size_t ChildCount() const { return children_.size(); }
-    /// The direct child at the index (document order); null past the end.
-    DOMElement* Child(std::size_t index) const;
     /// The first direct child, null when there is none.
-    DOMElement* FirstChild() const { return Child(0); }
+    DOMElement* FirstChild() const { return firstChild_; }
+    /// The last direct child, null when there is none.
+    DOMElement* LastChild() const { return lastChild_; }
+    /// Number of direct children.
+    std::size_t ChildCount() const { return childCount_; }
+    /// The direct child at the index (document order; a walk along the siblings); null past
+    /// the end.
+    DOMElement* Child(std::size_t index) const;
     /// The attributes, sorted by name.
-    const AttributeMap& Attributes() const { return attributes_; }
+    const AttributeList& Attributes() const { return attributes_; }
 
     /// Stores the text and the CDATA flag.
     void SetText(std::string_view text, int isCData = 0);
@@ -86,19 +94,23 @@ public:
 private:
     friend class DOMDocument;
 
+    std::pmr::memory_resource* Memory() const { return name_.get_allocator().resource(); }
     DOMElement* AppendChild();
-    std::size_t RemoveChildren(DOMElement* first, std::size_t count);
-    static void DestroySubtrees(std::vector<std::unique_ptr<DOMElement>> pending);
+    void Unlink(DOMElement* first, DOMElement* last);
+    static void Destroy(DOMElement* element);
+    void DropArenaContent();
 
-    std::string name_;
-    std::string text_;
+    std::pmr::string name_;
+    std::pmr::string text_;
     int isCData_ = 0;
     int depth_ = 0;
     DOMElement* parent_ = nullptr;
     DOMElement* next_ = nullptr;
     DOMElement* prev_ = nullptr;
-    std::vector<std::unique_ptr<DOMElement>> children_;
-    AttributeMap attributes_;
+    DOMElement* firstChild_ = nullptr;
+    DOMElement* lastChild_ = nullptr;
+    std::size_t childCount_ = 0;
+    AttributeList attributes_;
 };
 
 }  // namespace zv::xml

@@ -195,7 +195,7 @@ bool XmlDoc::CreateElement(std::string_view tag, std::optional<std::string_view>
 
 std::string XmlDoc::GetItemText(std::string_view tag, const ItemIndex& index) {
     DOMElement* element = ResolveItem(tag, index);
-    return element != nullptr ? element->Text() : std::string();
+    return element != nullptr ? std::string(element->Text()) : std::string();
 }
 
 bool XmlDoc::SetItemText(std::string_view tag, std::string_view value, const ItemIndex& index,
@@ -283,7 +283,7 @@ bool XmlDoc::ResetItem(std::string_view tag, const ItemIndex& index, std::string
         element->SetAttribute(name, value);
     }
     element->ClearChildren();
-    std::string text = newRoot.Text();
+    std::string text(newRoot.Text());
     for (DOMElement* child = newRoot.FirstChild(); child != nullptr; child = child->NextSibling()) {
         child->WriteTo(text);
     }
@@ -321,7 +321,7 @@ std::string XmlDoc::GetItemChildText(std::string_view tag, std::string_view chil
         return std::string();
     }
     const DOMElement* found = element->FindChild(child, false);
-    return found != nullptr ? found->Text() : std::string();
+    return found != nullptr ? std::string(found->Text()) : std::string();
 }
 
 int XmlDoc::GetItemCount(std::string_view tag) {

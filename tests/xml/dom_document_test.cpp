@@ -21,16 +21,16 @@ struct QuietDocument {
 
 // Compact picture of a subtree: name{attr=value,...}"text" or !"cdata", then [children].
 std::string Dump(const DOMElement& e) {
-    std::string out = e.Name();
+    std::string out(e.Name());
     if (!e.Attributes().empty()) {
         out += '{';
         for (const auto& [name, value] : e.Attributes()) {
-            out += (out.back() == '{' ? "" : ",") + name + "=" + value;
+            out += (out.back() == '{' ? "" : ",") + std::string(name) + "=" + std::string(value);
         }
         out += '}';
     }
     if (!e.Text().empty() || e.IsCData() != 0) {
-        out += (e.IsCData() != 0 ? "!\"" : "\"") + e.Text() + "\"";
+        out += (e.IsCData() != 0 ? "!\"" : "\"") + std::string(e.Text()) + "\"";
     }
     if (e.ChildCount() > 0) {
         out += '[';
