@@ -1,0 +1,28 @@
+// The activity list: what was dropped on the page or handed over by the program.
+
+const kMaxEntries = 200;
+
+/// Adds one line at the top of the list.
+export function addActivity(text) {
+    const list = document.getElementById('activity-list');
+    const item = document.createElement('li');
+    item.textContent = `${new Date().toLocaleTimeString()}  ${text}`;
+    list.prepend(item);
+    while (list.children.length > kMaxEntries) {
+        list.lastElementChild.remove();
+    }
+}
+
+/// Shows or clears the drop highlight.
+export function setDragOver(active) {
+    document.getElementById('activity').classList.toggle('drag-over', active);
+}
+
+/// The activity line of a drop.
+export function describeDrop({text, kind}) {
+    if (kind === 1) {
+        const files = text.split('|');
+        return `拖入 ${files.length} 个文件: ${files.join(', ')}`;
+    }
+    return `拖入文字: ${text}`;
+}
