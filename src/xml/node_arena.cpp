@@ -51,7 +51,7 @@ void NodeArena::Reset() {
     chunks_.clear();
     while (large_ != nullptr) {
         LargeBlock* next = large_->next;
-        ::operator delete(large_, sizeof(LargeBlock) + large_->bytes);
+        ::operator delete(large_);
         large_ = next;
     }
     freeLists_.fill(nullptr);
@@ -114,7 +114,7 @@ void NodeArena::do_deallocate(void* p, std::size_t bytes, std::size_t /*alignmen
         if (block->next != nullptr) {
             block->next->prev = block->prev;
         }
-        ::operator delete(block, sizeof(LargeBlock) + block->bytes);
+        ::operator delete(block);
         return;
     }
     std::size_t index = (bytes - 1) / kGranule;
