@@ -1,5 +1,6 @@
 #include "xml/dom_document.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -274,35 +275,50 @@ int DOMDocument::ReadTag(DOMElement& element, std::string_view tag) {
         return 0;
     }
     element.name_.assign(tag.substr(0, nameEnd));
-    element.attributes_.reserve(CountByte(tag, '=', nameEnd));
-    int count = 0;
+    // The pairs are collected first and sorted once: inserting each one in order would be
+    // quadratic for a tag with very many attributes.
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    pairs.reserve(CountByte(tag, '=', nameEnd));
+    int result = 0;
     std::size_t stop = nameEnd + 1;
     while (true) {
         std::size_t equals = FindByte(tag, '=', stop);
         if (equals == std::string_view::npos) {
-            return stop >= tag.size() ? count : -1;
+            result = stop >= tag.size() ? static_cast<int>(pairs.size()) : -1;
+            break;
         }
-        ++count;
         std::string_view name = TrimWhitespace(tag.substr(stop, equals - stop));
         // Quotes are not paired by kind: a double quote anywhere after "=" wins.
         std::size_t openQuote = FindByte(tag, '"', equals + 1);
         if (openQuote == std::string_view::npos) {
             openQuote = FindByte(tag, '\'', equals + 1);
-            if (openQuote == std::string_view::npos) {
-                return -1;
-            }
         }
-        std::size_t closeQuote = FindByte(tag, '"', openQuote + 1);
-        if (closeQuote == std::string_view::npos) {
-            closeQuote = FindByte(tag, '\'', openQuote + 1);
+        std::size_t closeQuote = std::string_view::npos;
+        if (openQuote != std::string_view::npos) {
+            closeQuote = FindByte(tag, '"', openQuote + 1);
             if (closeQuote == std::string_view::npos) {
-                return -1;
+                closeQuote = FindByte(tag, '\'', openQuote + 1);
             }
         }
-        element.SetAttribute(name,
-                             TrimWhitespace(tag.substr(openQuote + 1, closeQuote - openQuote - 1)));
+        if (closeQuote == std::string_view::npos) {
+            result = -1;
+            break;
+        }
+        pairs.emplace_back(name,
+                           TrimWhitespace(tag.substr(openQuote + 1, closeQuote - openQuote - 1)));
         stop = closeQuote + 1;
     }
+    // Pairs read before a failure stay, as a pair-by-pair reader would have left them; the
+    // first value of a repeated name wins.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return BytesLess(a.first, b.first); });
+    element.attributes_.reserve(pairs.size());
+    for (const auto& [name, value] : pairs) {
+        if (element.attributes_.empty() || !BytesEqual(element.attributes_.back().first, name)) {
+            element.attributes_.emplace_back(name, value);
+        }
+    }
+    return result;
 }
 
 int DOMDocument::Fail(std::string message) {

@@ -250,6 +250,23 @@ TEST(DomElement, DeepTreesBuiltInCodeStayIterative) {
     EXPECT_EQ(count, 100002);
 }  // destroying the 100,000-deep tree must not recurse
 
+TEST(DomDocument, ManyAttributesAreSortedOnceAndKeepTheirFirstValue) {
+    // Reverse order is the worst case for inserting one by one into a sorted list.
+    const int count = 100000;
+    std::string text = "<r><e";
+    for (int i = count; i > 0; --i) {
+        text += " k" + std::to_string(1000000 + i) + "=\"" + std::to_string(i) + "\"";
+    }
+    text += " k1000001=\"dup\"/></r>";
+    QuietDocument q;
+    ASSERT_EQ(q.doc.LoadXML(text), 0);
+    const DOMElement& e = *q.doc.GetRoot().FirstChild();
+    ASSERT_EQ(e.Attributes().size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(e.Attributes().front().first, "k1000001");
+    EXPECT_EQ(e.Attributes().front().second, "1");
+    EXPECT_EQ(std::string(e.Attributes().back().first), "k" + std::to_string(1000000 + count));
+}
+
 TEST(DomDocument, HundredMegabyteDocument) {
     // 100 MB: 16 MB of items, then one element whose text fills the rest.
     std::string item = "<item id=\"12345\" name=\"some name\"><n>text of the item</n></item>\n";
