@@ -1,4 +1,5 @@
 #include "script/class_table.h"
+#include "base/strings.h"
 
 #include <array>
 #include <memory>
@@ -39,21 +40,6 @@ const std::array<ClassInfo, 6> kClasses = {{
      &Make<CYXmlHttp>},
 }};
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::span<const ClassInfo> Classes() {
@@ -62,8 +48,9 @@ std::span<const ClassInfo> Classes() {
 
 const ClassInfo* FindClass(std::string_view name) {
     for (const ClassInfo& c : kClasses) {
-        if (EqualsNoCase(name, c.progId) || EqualsNoCase(name, c.versionedProgId) ||
-            EqualsNoCase(name, c.clsid)) {
+        if (base::EqualsIgnoreCase(name, c.progId) ||
+            base::EqualsIgnoreCase(name, c.versionedProgId) ||
+            base::EqualsIgnoreCase(name, c.clsid)) {
             return &c;
         }
     }

@@ -1,24 +1,8 @@
 #include "script/dispatch.h"
 
+#include "base/strings.h"
+
 namespace zv::script {
-
-namespace {
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<DISPID> FindIdOfName(std::span<const MemberInfo> members, std::string_view name) {
     for (const MemberInfo& m : members) {
@@ -26,7 +10,7 @@ std::optional<DISPID> FindIdOfName(std::span<const MemberInfo> members, std::str
             return m.id;
     }
     for (const MemberInfo& m : members) {
-        if (EqualsNoCase(m.name, name))
+        if (base::EqualsIgnoreCase(m.name, name))
             return m.id;
     }
     return std::nullopt;

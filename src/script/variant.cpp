@@ -1,4 +1,5 @@
 #include "script/variant.h"
+#include "base/strings.h"
 
 #include <charconv>
 #include <cinttypes>
@@ -43,21 +44,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Parses a number text: blanks around it, an optional sign, digits with an optional decimal
@@ -369,11 +355,11 @@ HResult Variant::ChangeType(VarType to, Variant& out) const {
         case VT_BSTR: {
             if (to == VT_BOOL) {
                 std::string_view t = Trim(TextValue());
-                if (EqualsNoCase(t, "true") || EqualsNoCase(t, "#TRUE#")) {
+                if (base::EqualsIgnoreCase(t, "true") || base::EqualsIgnoreCase(t, "#TRUE#")) {
                     out = Boolean(true);
                     return S_OK;
                 }
-                if (EqualsNoCase(t, "false") || EqualsNoCase(t, "#FALSE#")) {
+                if (base::EqualsIgnoreCase(t, "false") || base::EqualsIgnoreCase(t, "#FALSE#")) {
                     out = Boolean(false);
                     return S_OK;
                 }
