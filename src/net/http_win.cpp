@@ -30,6 +30,25 @@ std::optional<std::uint64_t> ParseU64(std::string_view text) {
     return value;
 }
 
+// The path as libcurl accepts it: blanks, control bytes and bytes above 0x7E (GBK text) as
+// %XX escapes, which servers decode to the same bytes.
+std::string EscapePath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F) {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 CHttpWin::CHttpWin() : proxyReader_(&ReadProxyFromEnvironment) {}
@@ -74,7 +93,8 @@ bool CHttpWin::Connect(std::string_view url) {
 
 bool CHttpWin::StartTransfer(std::uint64_t contentLength) {
     CurlTransfer::Options options;
-    options.url = url_.scheme + "://" + url_.host + ":" + std::to_string(url_.port) + url_.path;
+    options.url =
+        url_.scheme + "://" + url_.host + ":" + std::to_string(url_.port) + EscapePath(url_.path);
     options.post = post;
     options.bodyLength = contentLength;
     options.http10 = http10;

@@ -92,7 +92,7 @@ TEST_F(XmlHttpRequestTest, SynchronousGetOfGzipUtf8) {
         r.body = GzipCompress(std::string("\xEF\xBB\xBF") + kChinese);
         return r;
     });
-    xhr.Open("GET", server.Url("/t"), false);
+    xhr.Open("GET", server.Url("/t?n=\xE4\xB8\xAD"), false);  // GBK on the wire, escaped
     xhr.SetRequestHeader("X-Page", "1");
     xhr.Send("q=1");  // a GET body becomes the query
     EXPECT_EQ(xhr.ReadyState(), 4);
@@ -101,7 +101,7 @@ TEST_F(XmlHttpRequestTest, SynchronousGetOfGzipUtf8) {
     EXPECT_NE(xhr.GetAllResponseHeaders().find("Content-Encoding: gzip"), std::string::npos);
     EXPECT_EQ(log.States(), (std::vector<int>{1, 2, 4}));
     const auto q = server.Requests().at(0);
-    EXPECT_EQ(q.target, "/t?q=1");
+    EXPECT_EQ(q.target, "/t?n=%D6%D0&q=1");
     EXPECT_EQ(q.Header("X-Page").value(), "1");
 }
 
