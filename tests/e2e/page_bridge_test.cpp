@@ -1,0 +1,243 @@
+// The program under Xvfb on test pages: the page bridge, the quit rule, the external-object rule,
+// the numbered commands and the first-load check. Each test lays out a program folder (the
+// program and the bridge extension linked in, the test page as viewer/viewer.html), runs the
+// program there with a private home, and reads back what the page and the message boxes wrote.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text == "<missing>") {
+        return lines;
+    }
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string PageSource(const std::string& name) {
+    return testing::ReadFile(std::string(ZV_E2E_PAGES) + "/" + name);
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::vector<std::string> log;       ///< lines the page logged through the test object
+    std::vector<std::string> messages;  ///< message boxes: caption \t buttons \t text
+    std::string standardError;
+};
+
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb; or use xvfb-run -a)";
+        }
+        // The program finds its page and extension beside itself, so it runs from a folder of
+        // its own; hard links keep that cheap (the folder lies on the build tree's file system).
+        programDir_ = fs::path(ZV_E2E_WORK) / ("run-" + std::to_string(getpid()));
+        fs::remove_all(programDir_);
+        fs::create_directories(programDir_);
+        Place(ZV_E2E_PROGRAM, programDir_ / "zv");
+        Place(std::string(ZV_BIN_DIR) + "/zvbridge.so", programDir_ / "zvbridge.so");
+    }
+    void TearDown() override {
+        if (!programDir_.empty() && !HasFailure()) {
+            fs::remove_all(programDir_);
+        }
+    }
+
+    static void Place(const fs::path& from, const fs::path& to) {
+        std::error_code error;
+        fs::create_hard_link(from, to, error);
+        if (error) {
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        }
+    }
+
+    // Installs a page as the program's page (viewer/viewer.html), with the test harness.
+    void InstallPage(const std::string& html) {
+        fs::create_directories(programDir_ / "viewer");
+        std::ofstream(programDir_ / "viewer/viewer.html") << html;
+        std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
+    }
+
+    Outcome Run(const std::vector<std::string>& args = {},
+                std::map<std::string, std::string> env = {}) {
+        const std::string log = home_.root() + "/page.log";
+        const std::string messages = home_.root() + "/messages.log";
+        env.insert({{"HOME", home_.home()},
+                    {"XDG_CONFIG_HOME", home_.home() + "/.config"},
+                    {"XDG_RUNTIME_DIR", home_.root() + "/run"},
+                    {"ZV_MACHINE_CONFIG_DIR", home_.root() + "/etc"},
+                    {"ZV_TEST_HOOKS", log},
+                    {"ZV_TEST_MESSAGE_LOG", messages}});
+        fs::create_directories(home_.root() + "/run");
+        std::vector<std::string> argv = {(programDir_ / "zv").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        testing::ChildProcess zv(argv, env);
+        Outcome outcome;
+        outcome.exitCode = zv.Wait(std::chrono::seconds(20));
+        outcome.log = Lines(testing::ReadFile(log));
+        outcome.messages = Lines(testing::ReadFile(messages));
+        outcome.standardError = zv.StandardError();
+        return outcome;
+    }
+
+    testing::TempHome home_;
+    fs::path programDir_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) {
+        text += l + "\n";
+    }
+    return text;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(PageTest, PageAndNativeCodeCallEachOther) {
+    InstallPage(PageSource("bridge.html"));
+    const Outcome out = Run();
+    ASSERT_EQ(out.exitCode, 0) << Joined(out.log) << out.standardError;
+    int passed = 0;
+    for (const std::string& line : out.log) {
+        EXPECT_EQ(line.rfind("FAIL", 0), std::string::npos) << line;
+        passed += line.rfind("ok ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(passed, 25) << Joined(out.log);
+    // The worker's call ran in the page and its return value reached the worker.
+    EXPECT_TRUE(Contains(out.log, "called later with w")) << Joined(out.log);
+    EXPECT_TRUE(Contains(out.log, "later VT_BSTR \"w!\"")) << Joined(out.log);
+    EXPECT_TRUE(out.messages.empty()) << Joined(out.messages);
+}
+
+// The quit rule for each kind of answer, from closing the window (16) and from command 6628.
+struct QuitCase {
+    const char* answer;
+    int command;
+    const char* messageAnswer;
+    int exitCode;
+    const char* asked;    // the page's log line for the call, "" for none
+    const char* after;    // the page's log line when the program kept running, "" for none
+    const char* message;  // the message box, "" for none
+};
+
+const QuitCase kQuitCases[] = {
+    {"true", 16, "ok", 1, "asked with 1 argument(s) 1", "", ""},
+    {"''", 16, "ok", 1, "asked with 1 argument(s) 1", "", ""},
+    {"'确定退出吗?'", 16, "ok", 1, "asked with 1 argument(s) 1", "", "确认退出\t1\t确定退出吗?"},
+    {"'确定退出吗?'", 16, "cancel", 7, "asked with 1 argument(s) 1", "after visible=1 hidden=0",
+     "确认退出\t1\t确定退出吗?"},
+    {"-1", 6628, "ok", 7, "asked with 0 argument(s)", "after visible=0 hidden=1", ""},
+    {"0", 16, "ok", 7, "asked with 1 argument(s) 1", "after visible=0 hidden=1", ""},
+    {"false", 16, "ok", 7, "asked with 1 argument(s) 1", "after visible=1 hidden=0", ""},
+    {"5", 6628, "ok", 1, "asked with 0 argument(s)", "", ""},
+    {"'none'", 16, "ok", 1, "", "", ""},
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << "answer " << c.answer << ", command " << c.command << ", box " << c.messageAnswer;
+}
+
+class QuitRuleTest : public PageTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitRuleTest, FollowsThePagesAnswer) {
+    const QuitCase& c = GetParam();
+    InstallPage(Replace(Replace(PageSource("quit.html"), "QUIT_ANSWER", c.answer), "COMMAND",
+                        std::to_string(c.command)));
+    const Outcome out = Run({}, {{"ZV_TEST_MESSAGE_ANSWER", c.messageAnswer}});
+    EXPECT_EQ(out.exitCode, c.exitCode) << out.standardError;
+    std::vector<std::string> expectedLog;
+    if (*c.asked) {
+        expectedLog.push_back(c.asked);
+    }
+    if (*c.after) {
+        expectedLog.push_back(c.after);
+    }
+    EXPECT_EQ(Joined(out.log), Joined(expectedLog));
+    EXPECT_EQ(Joined(out.messages), *c.message ? std::string(c.message) + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitRuleTest, ::testing::ValuesIn(kQuitCases));
+
+// The page's external object: the host's object first; after a reload the host's object again
+// only when i_exe_getcom answers 1, the page window otherwise.
+TEST_F(PageTest, ExternalObjectRule) {
+    const struct {
+        const char* getcom;
+        const char* second;
+    } cases[] = {{"1", "load 2 host"}, {"0", "load 2 window"}, {"'none'", "load 2 window"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.getcom);
+        fs::remove(home_.root() + "/page.log");
+        InstallPage(Replace(PageSource("external.html"), "GETCOM", c.getcom));
+        const Outcome out = Run();
+        EXPECT_EQ(out.exitCode, 0) << out.standardError;
+        EXPECT_EQ(Joined(out.log), std::string("load 1 host\n") + c.second + "\n");
+    }
+}
+
+TEST_F(PageTest, TitleClassAndNumberedCommands) {
+    InstallPage(PageSource("commands.html"));
+    const Outcome out = Run();
+    EXPECT_EQ(out.exitCode, 0) << out.standardError;
+    EXPECT_EQ(Joined(out.log),
+              "title 泽维办公 - 2.10 标配版 让办公清晰起来 [状态: 未登陆]\n"
+              "class ZV2_4TQM\n"
+              "state visible=1 hidden=0\n"
+              "tray menu 0\n"
+              "tray menu 2\n"
+              "tray menu 0\n");
+}
+
+TEST_F(PageTest, HiddenStartStillLoadsThePage) {
+    InstallPage(PageSource("commands.html"));
+    const Outcome out = Run({"-h"});
+    EXPECT_EQ(out.exitCode, 0) << out.standardError;
+    EXPECT_TRUE(Contains(out.log, "state visible=0 hidden=0")) << Joined(out.log);
+}
+
+TEST_F(PageTest, PageWithoutGetTopEndsTheProgram) {
+    InstallPage(PageSource("no_gettop.html"));
+    const Outcome out = Run();
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(Joined(out.messages),
+              "提醒\t0\t您需要升级你的IE浏览器版本,需要下载安装 IE6 以上版本浏览器\\r\\n\\r\\n"
+              "你可以百度下载,或者\\r\\nhttps://webkitgtk.org/\n");
+}
+
+TEST_F(PageTest, MissingPageFileEndsTheProgram) {
+    const Outcome out = Run();  // no viewer/ folder at all
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(Joined(out.messages), "提醒\t0\t缺少其他支持文件,请下载安装完整版\n");
+}
+
+}  // namespace
+}  // namespace zv
