@@ -1,5 +1,8 @@
 #include "script/host_info.h"
 
+#include "base/encoding.h"
+#include "script/page_paths.h"
+
 #include "platform/message_box.h"
 #include "script/net_layer.h"
 #include "script/sys_tray.h"
@@ -134,9 +137,20 @@ Variant CHostInfo::StartBroad(const CallArgs&) {
     return {};
 }
 
-// FIXME: script XML object.
-Variant CHostInfo::GetXMLDom(const CallArgs&) {
-    return {};
+// A new XML object: a text holding both "<" and ">" is parsed, any other text is a page path
+// to load; anything else gives an empty document. The object comes back even when loading
+// failed (its isLoadOk tells).
+Variant CHostInfo::GetXMLDom(const CallArgs& args) {
+    auto dom = std::make_shared<CXML>();
+    if (args[0].IsText()) {
+        const std::string& text = args[0].TextValue();
+        if (text.find('<') != std::string::npos && text.find('>') != std::string::npos) {
+            dom->Document().LoadXml(base::Utf8ToGbk(text));
+        } else {
+            dom->Document().Load(ExpandPagePath(options_, text));
+        }
+    }
+    return Variant::Object(std::move(dom));
 }
 
 // FIXME: host, window and process methods.

@@ -1,5 +1,7 @@
 #include "script/xml_object.h"
 
+#include "base/encoding.h"
+
 namespace zv::script {
 
 const InterfaceTable<CXML>& CXML::Table() {
@@ -30,94 +32,139 @@ const InterfaceTable<CXML>& CXML::Table() {
     return kTable;
 }
 
-// FIXME: script XML object.
-Variant CXML::load(const CallArgs&) {
-    return {};
+namespace {
+
+// Script texts are UTF-8; the document works in GBK.
+std::string Gbk(const std::string& text) {
+    return base::Utf8ToGbk(text);
 }
 
-// FIXME: script XML object.
-Variant CXML::loadXML(const CallArgs&) {
-    return {};
+Variant Text(const std::string& gbk) {
+    return Variant::String(base::GbkToUtf8(gbk));
 }
 
-// FIXME: script XML object.
-Variant CXML::createElement(const CallArgs&) {
-    return {};
+// The index argument: a number (floats truncated) or a selector text; anything else omitted.
+xml::ItemIndex IndexOf(const Variant& value) {
+    switch (value.type()) {
+        case VT_I2:
+        case VT_I4:
+        case VT_INT:
+        case VT_UI1:
+        case VT_UI4:
+        case VT_UINT:
+        case VT_I1:
+        case VT_UI2:
+        case VT_I8:
+            return static_cast<std::int64_t>(value.IntegerValue());
+        case VT_R4:
+        case VT_R8:
+            return static_cast<std::int64_t>(value.RealValue());
+        case VT_BSTR:
+            return Gbk(value.TextValue());
+        default:
+            return std::monostate{};
+    }
 }
 
-// FIXME: script XML object.
-Variant CXML::save(const CallArgs&) {
-    return {};
+// True only for the boolean true (other types count as false).
+bool IsTrue(const Variant& value) {
+    return value.type() == VT_BOOL && value.IntegerValue() != 0;
 }
 
-// FIXME: script XML object.
-Variant CXML::getItemText(const CallArgs&) {
-    return {};
+}  // namespace
+
+Variant CXML::load(const CallArgs& args) {
+    return Variant::Boolean(doc_.Load(args.Text(0)));
 }
 
-// FIXME: script XML object.
-Variant CXML::setItemText(const CallArgs&) {
-    return {};
+Variant CXML::loadXML(const CallArgs& args) {
+    return Variant::Boolean(doc_.LoadXml(Gbk(args.Text(0))));
 }
 
-// FIXME: script XML object.
+Variant CXML::createElement(const CallArgs& args) {
+    std::optional<std::string> value;
+    if (args[1].IsText()) {
+        value = Gbk(args[1].TextValue());
+    }
+    return Variant::Boolean(doc_.CreateElement(Gbk(args.Text(0)), value));
+}
+
+Variant CXML::save(const CallArgs& args) {
+    if (args[0].IsText()) {
+        return Variant::Boolean(doc_.Save(args[0].TextValue()));
+    }
+    return Variant::Boolean(doc_.Save());
+}
+
+Variant CXML::getItemText(const CallArgs& args) {
+    return Text(doc_.GetItemText(Gbk(args.Text(0)), IndexOf(args[1])));
+}
+
+Variant CXML::setItemText(const CallArgs& args) {
+    return Variant::Boolean(
+        doc_.SetItemText(Gbk(args.Text(0)), Gbk(args.Text(1)), IndexOf(args[2]), IsTrue(args[3])));
+}
+
 Variant CXML::get_isLoadOk(const CallArgs&) {
-    return {};
+    return Variant::Boolean(doc_.IsLoadOk());
 }
 
-// FIXME: script XML object.
-Variant CXML::getItemArr(const CallArgs&) {
-    return {};
+Variant CXML::getItemArr(const CallArgs& args) {
+    return Text(doc_.GetItemArr(Gbk(args.Text(0)), Gbk(args.Text(1)), IndexOf(args[2])));
 }
 
-// FIXME: script XML object.
-Variant CXML::setItemArr(const CallArgs&) {
-    return {};
+Variant CXML::setItemArr(const CallArgs& args) {
+    return Variant::Boolean(
+        doc_.SetItemArr(Gbk(args.Text(0)), Gbk(args.Text(1)), Gbk(args.Text(2)), IndexOf(args[3])));
 }
 
-// FIXME: script XML object.
 Variant CXML::get_XML(const CallArgs&) {
-    return {};
+    return Text(doc_.Xml());
 }
 
-// FIXME: script XML object.
-Variant CXML::getItemJson(const CallArgs&) {
-    return {};
+Variant CXML::getItemJson(const CallArgs& args) {
+    return Text(doc_.GetItemJson(Gbk(args.Text(0)), IndexOf(args[1]), IsTrue(args[2])));
 }
 
-// FIXME: script XML object.
-Variant CXML::delItem(const CallArgs&) {
-    return {};
+Variant CXML::delItem(const CallArgs& args) {
+    return Variant::Boolean(doc_.DelItem(Gbk(args.Text(0)), IndexOf(args[1])));
 }
 
-// FIXME: script XML object.
-Variant CXML::getItemCom(const CallArgs&) {
-    return {};
+Variant CXML::getItemCom(const CallArgs& args) {
+    const std::optional<std::string> text = doc_.GetItemCom(Gbk(args.Text(0)), IndexOf(args[1]));
+    if (!text) {
+        return Variant::Object(nullptr);
+    }
+    auto item = std::make_shared<CXML>();
+    item->doc_.LoadXml(*text);
+    return Variant::Object(std::move(item));
 }
 
-// FIXME: script XML object.
-Variant CXML::resetItem(const CallArgs&) {
-    return {};
+// p3 is the replacing XML text; any other type changes nothing and gives false.
+Variant CXML::resetItem(const CallArgs& args) {
+    if (!args[2].IsText()) {
+        return Variant::Boolean(false);
+    }
+    return Variant::Boolean(
+        doc_.ResetItem(Gbk(args.Text(0)), IndexOf(args[1]), Gbk(args[2].TextValue())));
 }
 
-// FIXME: script XML object.
 Variant CXML::refresh(const CallArgs&) {
-    return {};
+    return Variant::Short(doc_.Refresh() ? -1 : 0);
 }
 
-// FIXME: script XML object.
-Variant CXML::setItemChildText(const CallArgs&) {
-    return {};
+Variant CXML::setItemChildText(const CallArgs& args) {
+    return Variant::Boolean(doc_.SetItemChildText(Gbk(args.Text(0)), Gbk(args.Text(1)),
+                                                  Gbk(args.Text(2)), IndexOf(args[3]),
+                                                  IsTrue(args[4])));
 }
 
-// FIXME: script XML object.
-Variant CXML::getItemChildText(const CallArgs&) {
-    return {};
+Variant CXML::getItemChildText(const CallArgs& args) {
+    return Text(doc_.GetItemChildText(Gbk(args.Text(0)), Gbk(args.Text(1)), IndexOf(args[2])));
 }
 
-// FIXME: script XML object.
-Variant CXML::getItemCount(const CallArgs&) {
-    return {};
+Variant CXML::getItemCount(const CallArgs& args) {
+    return Variant::Long(doc_.GetItemCount(Gbk(args.Text(0))));
 }
 
 }  // namespace zv::script

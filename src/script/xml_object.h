@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/interface_table.h"
+#include "xml/xml_doc.h"
 
 namespace zv::script {
 
@@ -10,7 +11,12 @@ public:
     /// The interface table of IXML.
     static const InterfaceTable<CXML>& Table();
 
+    /// The document behind the object.
+    xml::XmlDoc& Document() { return doc_; }
+
 private:
+    xml::XmlDoc doc_;
+
     Variant load(const CallArgs& args);
     Variant loadXML(const CallArgs& args);
     Variant createElement(const CallArgs& args);

@@ -199,6 +199,13 @@ bool CFtsOption::WriteText(std::string_view section, std::string_view key,
     return ini.Store(settingsFile);
 }
 
+std::string EditionFolderName(int edition) {
+    if (edition == 1) {
+        return "viewer";
+    }
+    return edition == 5 ? "viewer-ent" : "viewer-" + std::to_string(edition);
+}
+
 CFtsOption& Options() {
     static const std::unique_ptr<CFtsOption> instance =
         std::make_unique<CFtsOption>(CurrentEnvironment());

@@ -78,6 +78,10 @@ private:
     std::string defaultSaveDir_;
 };
 
+/// The edition's page folder name: "viewer" for edition 1, "viewer-ent" for 5, else
+/// "viewer-<n>".
+std::string EditionFolderName(int edition);
+
 /// The process-wide settings object, built from CurrentEnvironment() on first use. The program
 /// builds it first thing in main, before anything else runs.
 CFtsOption& Options();

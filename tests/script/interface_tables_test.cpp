@@ -13,6 +13,7 @@
 #include "script/xml_http.h"
 #include "script/xml_object.h"
 #include "testing/recording_message_box.h"
+#include "testing/recording_runner.h"
 #include "testing/temp_dir.h"
 
 namespace zv::script {
@@ -330,7 +331,10 @@ protected:
     }
 
     testing::TempHome home_;
+    // Members that write relative paths, show messages or start programs do it here, on record.
+    testing::ScopedWorkingDirectory workingDirectory_{home_.root()};
     testing::RecordingMessageBox messages_;
+    testing::RecordingRunner runner_;
     settings::CFtsOption options_;
     std::map<std::string, DispatchPtr> objects_;
 };

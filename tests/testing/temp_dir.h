@@ -41,6 +41,19 @@ private:
     std::unique_ptr<Saved> saved_;
 };
 
+/// Makes a folder the working directory for the lifetime of the object (so that code under
+/// test that writes relative paths writes into it), then returns to the previous one.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const std::string& folder);
+    ~ScopedWorkingDirectory();
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    std::string previous_;
+};
+
 /// Writes a file (creating nothing above it); aborts the test on failure.
 void WriteFile(const std::string& path, const std::string& content);
 
