@@ -16,6 +16,7 @@ constexpr size_t kStageBytes = 1024 * 1024;        // body bytes gathered before
 constexpr size_t kReceiveHighWater = 1024 * 1024;  // received bytes held before pausing
 constexpr long kCurlBufferBytes = 256 * 1024;
 constexpr int kPollMs = 100;
+constexpr long kMaxRedirects = 10;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -86,7 +87,10 @@ bool CurlTransfer::Start(Options options) {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h.errorBuffer);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
                      options_.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are the caller's decision
+    if (options_.followRedirects && !options_.post) {
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    }
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 0L);  // certificate errors are ignored
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,

@@ -30,6 +30,7 @@ public:
         bool post = false;                 ///< POST with a body of bodyLength bytes
         std::uint64_t bodyLength = 0;      ///< exact body length for POST
         bool http10 = true;                ///< HTTP/1.0 requests
+        bool followRedirects = false;      ///< follow redirects of a GET by itself
         std::vector<std::string> headers;  ///< "Name: value" lines
         std::string agent;                 ///< User-Agent text (none when empty)
         std::string proxy;                 ///< "host:port", or empty for a direct connection

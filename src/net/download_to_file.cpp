@@ -71,6 +71,8 @@ int CHttpConnect::DownloadToFile(std::string_view startUrl, const std::string& l
     }
     Restore<std::chrono::milliseconds> keepTimeout(readTimeout);
     Restore<bool> keepPost(post);
+    Restore<bool> keepRedirect(autoRedirect);
+    autoRedirect = false;  // a redirect starts a new pass with the new URL
     readTimeout = kDownloadReadTimeout;
     post = false;
     Remove("Range");  // a range left from an earlier download would misplace the data

@@ -98,6 +98,7 @@ bool CHttpWin::StartTransfer(std::uint64_t contentLength) {
     options.post = post;
     options.bodyLength = contentLength;
     options.http10 = http10;
+    options.followRedirects = autoRedirect;
     options.agent = agent;
     options.proxy = ProxyForRequest();
     options.connectTimeout = connectTimeout;

@@ -47,6 +47,30 @@ TEST(HttpWinTest, GetDeliversGzipBodyWithoutTwoBoms) {
     EXPECT_FALSE(request.Header("Accept"));
 }
 
+TEST(HttpWinTest, GetFollowsRedirectsPostDoesNot) {
+    TestWebServer server([](const ReceivedRequest& q) {
+        FixtureReply r;
+        if (q.target == "/old") {
+            r.status = 302;
+            r.reason = "Found";
+            r.headers.emplace_back("Location", "/new");
+        } else {
+            r.body = "new";
+        }
+        return r;
+    });
+    Client http;
+    std::string body;
+    ASSERT_TRUE(http.Request(server.Url("/old")));
+    EXPECT_EQ(http.StatusCode(), 200);
+    ASSERT_TRUE(http.ReadResponse(body));
+    EXPECT_EQ(body, "new");
+    EXPECT_EQ(http.RawResponseHeaders().rfind("HTTP/1.1 200 OK\r\n", 0), 0u);  // the last head
+    http.post = true;
+    ASSERT_TRUE(http.Request(server.Url("/old")));
+    EXPECT_EQ(http.StatusCode(), 302);
+}
+
 TEST(HttpWinTest, BomStrippingKeepsShortBodies) {
     struct Case {
         std::string body;
