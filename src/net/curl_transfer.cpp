@@ -267,8 +267,9 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     const size_t n = size * count;
     const std::string_view line(data, n);
     if (line.substr(0, 5) == "HTTP/") {
-        t.rawHead_.clear();  // a new response (after an interim 1xx one)
+        t.rawHead_.clear();  // a new response (after an interim or a followed one)
         t.headDone_ = false;
+        t.hasLocation_ = false;
         const size_t blank = line.find(' ');
         t.status_ = blank == std::string_view::npos ? 0 : base::ParseDecimal(line.substr(blank));
     }
@@ -278,8 +279,15 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     }
     t.rawHead_.append(line);
     t.progress_ += n;
+    if (base::EqualsIgnoreCase(line.substr(0, 9), "Location:")) {
+        t.hasLocation_ = true;
+    }
     if ((line == "\r\n" || line == "\n") && t.status_ >= 200) {
-        t.headDone_ = true;
+        // A redirect that libcurl follows is not the answer; the next head comes.
+        const bool followed = t.options_.followRedirects && !t.options_.post && t.hasLocation_ &&
+                              (t.status_ == 301 || t.status_ == 302 || t.status_ == 303 ||
+                               t.status_ == 307 || t.status_ == 308);
+        t.headDone_ = !followed;
     }
     return n;
 }

@@ -85,6 +85,7 @@ private:
     int status_ = 0;
     bool headDone_ = false;
     bool headTooLarge_ = false;
+    bool hasLocation_ = false;
     bool finished_ = false;
     int result_ = 0;  // CURLcode of the finished transfer
     int lastError_ = 0;
