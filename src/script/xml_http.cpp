@@ -1,5 +1,7 @@
 #include "script/xml_http.h"
 
+#include "script/apartment.h"
+
 namespace zv::script {
 
 const InterfaceTable<CYXmlHttp>& CYXmlHttp::Table() {
@@ -22,54 +24,84 @@ const InterfaceTable<CYXmlHttp>& CYXmlHttp::Table() {
     return kTable;
 }
 
-// FIXME: script HTTP request.
-Variant CYXmlHttp::open(const CallArgs&) {
+CYXmlHttp::CYXmlHttp()
+    : handler_(std::make_shared<Handler>()), request_(std::make_unique<net::XmlHttpRequest>()) {
+    // Ready-state changes of asynchronous requests arrive on their worker; the page function
+    // runs on the main thread through the apartment.
+    request_->SetOnReadyStateChange([handler = handler_] {
+        DispatchPtr function;
+        {
+            std::lock_guard lock(handler->mutex);
+            function = handler->function;
+        }
+        if (function) {
+            Apartment::CallFunction(function, {});
+        }
+    });
+}
+
+CYXmlHttp::~CYXmlHttp() {
+    {
+        std::lock_guard lock(handler_->mutex);
+        handler_->function = nullptr;
+    }
+    request_.reset();
+}
+
+// bAsync counts only as a boolean (default asynchronous); user and password are not used.
+Variant CYXmlHttp::open(const CallArgs& args) {
+    std::optional<bool> async;
+    if (args[2].type() == VT_BOOL) {
+        async = args[2].IntegerValue() != 0;
+    }
+    request_->Open(args.Text(0), args.Text(1), async);
     return {};
 }
 
-// FIXME: script HTTP request.
-Variant CYXmlHttp::send(const CallArgs&) {
+Variant CYXmlHttp::send(const CallArgs& args) {
+    std::optional<std::string_view> body;
+    if (args[0].IsText()) {
+        body = args[0].TextValue();
+    }
+    request_->Send(body);
     return {};
 }
 
-// FIXME: script HTTP request.
 Variant CYXmlHttp::get_onreadystatechange(const CallArgs&) {
+    std::lock_guard lock(handler_->mutex);
+    return Variant::Object(handler_->function);
+}
+
+Variant CYXmlHttp::put_onreadystatechange(const CallArgs& args) {
+    std::lock_guard lock(handler_->mutex);
+    handler_->function = args.Object(0);
     return {};
 }
 
-// FIXME: script HTTP request.
-Variant CYXmlHttp::put_onreadystatechange(const CallArgs&) {
-    return {};
-}
-
-// FIXME: script HTTP request.
 Variant CYXmlHttp::get_readyState(const CallArgs&) {
-    return {};
+    return Variant::Long(request_->ReadyState());
 }
 
-// FIXME: script HTTP request.
 Variant CYXmlHttp::get_responseText(const CallArgs&) {
+    return Variant::String(request_->ResponseText().value_or(std::string()));
+}
+
+Variant CYXmlHttp::setRequestHeader(const CallArgs& args) {
+    request_->SetRequestHeader(args.Text(0), args.Text(1));
     return {};
 }
 
-// FIXME: script HTTP request.
-Variant CYXmlHttp::setRequestHeader(const CallArgs&) {
-    return {};
-}
-
-// FIXME: script HTTP request.
 Variant CYXmlHttp::abort(const CallArgs&) {
+    request_->Abort();
     return {};
 }
 
-// FIXME: script HTTP request.
 Variant CYXmlHttp::get_status(const CallArgs&) {
-    return {};
+    return Variant::Long(request_->Status());
 }
 
-// FIXME: script HTTP request.
 Variant CYXmlHttp::getAllResponseHeaders(const CallArgs&) {
-    return {};
+    return Variant::String(request_->GetAllResponseHeaders());
 }
 
 }  // namespace zv::script

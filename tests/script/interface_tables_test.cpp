@@ -395,25 +395,14 @@ TEST_F(InterfaceTablesTest, EveryClassIsInTheClassTableWithItsInterface) {
 
 // The kinds of value a page can hand over, plus the odd ones.
 std::vector<Variant> EveryKindOfValue() {
-    return {Variant(),
-            Variant::Null(),
-            Variant::Short(-7),
-            Variant::Long(3),
-            Variant::Long(-1),
-            Variant::Int(1),
-            Variant::Float(2.5f),
-            Variant::Double(1e300),
-            Variant::Double(-0.5),
-            Variant::String(""),
-            Variant::String("1"),
-            Variant::String("zv/../..//\"'<x>"),
-            Variant::Object(nullptr),
-            Variant::Object(std::make_shared<CXML>()),
-            Variant::Missing(),
-            Variant::Boolean(true),
-            Variant::Decimal(-5),
-            Variant::DecimalUnsigned(UINT64_MAX),
-            Variant::Byte(200),
+    return {Variant(), Variant::Null(), Variant::Short(-7), Variant::Long(3), Variant::Long(-1),
+            Variant::Int(1), Variant::Float(2.5f), Variant::Double(1e300), Variant::Double(-0.5),
+            Variant::String(""), Variant::String("1"),
+            // A hostile text whose host part is a closed loopback port, so that members that
+            // send requests never leave the machine.
+            Variant::String("127.0.0.1:9/../..//\"'<x>"), Variant::Object(nullptr),
+            Variant::Object(std::make_shared<CXML>()), Variant::Missing(), Variant::Boolean(true),
+            Variant::Decimal(-5), Variant::DecimalUnsigned(UINT64_MAX), Variant::Byte(200),
             Variant::ULong(4000000000u)};
 }
 
