@@ -26,7 +26,7 @@ constexpr const char* kNoMember = "Object doesn't support this property or metho
 constexpr const char* kCannotCreate = "Automation server can't create object";
 // How long a waiting call polls before it sleeps: a reply usually comes sooner, and polling
 // saves the wake-up of a sleeping thread.
-constexpr std::chrono::microseconds kSpin{150};
+constexpr std::chrono::microseconds kSpin{100};
 
 // Installs the external object (a getter that asks zv once per document, as the browser asks
 // its host once) and the ActiveXObject constructor.

@@ -28,7 +28,7 @@ using script::InvokeResult;
 using script::Variant;
 
 // A reply usually arrives within this time; polling until then saves a wake-up.
-constexpr std::chrono::microseconds kSpin{150};
+constexpr std::chrono::microseconds kSpin{100};
 
 // While zv waits for the page, the main loop keeps running: the page's alert() and other
 // synchronous requests to this process, window events and calls handed over by workers are all
