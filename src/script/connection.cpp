@@ -1,5 +1,10 @@
 #include "script/connection.h"
 
+#include "base/encoding.h"
+#include "base/md5_text.h"
+#include "base/time_format.h"
+#include "transfer/upload_sender.h"
+
 namespace zv::script {
 
 const InterfaceTable<CConnection>& CConnection::Table() {
@@ -52,144 +57,164 @@ Variant CConnection::get_ErrorStr(const CallArgs&) {
     return {};
 }
 
-// FIXME: transfer records.
+// The texts of the record, or empty ones without a record.
+namespace {
+transfer::RecordTexts TextsOf(const std::shared_ptr<transfer::TransferRecord>& record) {
+    return record ? record->Texts() : transfer::RecordTexts{};
+}
+}  // namespace
+
 Variant CConnection::get_ServerIPAddress(const CallArgs&) {
-    return {};
+    return Variant::String(TextsOf(record_).address);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_IPAddress(const CallArgs&) {
-    return {};
+    return Variant::String(TextsOf(record_).address);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_FileTitle(const CallArgs&) {
-    return {};
+    return Variant::String(TextsOf(record_).filePath);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_FileSize(const CallArgs&) {
-    return {};
+    return Variant::DecimalUnsigned(record_ ? record_->fileSize.load() : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_CompleteSize(const CallArgs&) {
-    return {};
+    return Variant::DecimalUnsigned(record_ ? record_->progress.completed.load() : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_HistorySize(const CallArgs&) {
-    return {};
+    return Variant::DecimalUnsigned(record_ ? record_->progress.history.load() : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_Percent(const CallArgs&) {
-    return {};
+    return Variant::Double(record_ ? record_->progress.percent.load() : -1.0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_Speed(const CallArgs&) {
-    return {};
+    return Variant::Long(record_ ? record_->progress.speed.load() : -1);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_isActive(const CallArgs&) {
-    return {};
+    return Variant::Long(record_ ? 1 : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_FileMD5(const CallArgs&) {
-    return {};
+    return Variant::String(TextsOf(record_).fingerprint);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_type(const CallArgs&) {
-    return {};
+    return Variant::Long(record_ ? record_->type.load() : 0);
 }
 
-// FIXME: transfer records.
+// Local time of the start; empty while unset.
 Variant CConnection::get_StartTime(const CallArgs&) {
-    return {};
+    const int64_t start = record_ ? record_->progress.startTime.load() : 0;
+    return Variant::String(start == 0 ? std::string() : base::FormatLocalTime(start));
 }
 
-// FIXME: transfer records.
+// Local time of the end, shown only once every byte has been moved.
 Variant CConnection::get_EndTime(const CallArgs&) {
-    return {};
+    if (!record_ || record_->progress.completed.load() != record_->fileSize.load()) {
+        return Variant::String({});
+    }
+    const int64_t end = record_->progress.endTime.load();
+    return Variant::String(end == 0 ? std::string() : base::FormatLocalTime(end));
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_sID(const CallArgs&) {
+    return Variant::String(sID_);
+}
+
+Variant CConnection::put_sID(const CallArgs& args) {
+    sID_ = args.Text(0);
     return {};
 }
 
-// FIXME: transfer records.
-Variant CConnection::put_sID(const CallArgs&) {
-    return {};
-}
-
-// FIXME: transfer records.
 Variant CConnection::get_HostName(const CallArgs&) {
+    return Variant::String(TextsOf(record_).hostName);
+}
+
+Variant CConnection::put_HostName(const CallArgs& args) {
+    if (record_) {
+        const std::string name = transfer::CutText(args.Text(0), transfer::kHostNameChars);
+        record_->EditTexts([&](transfer::RecordTexts& t) { t.hostName = name; });
+    }
     return {};
 }
 
-// FIXME: transfer records.
-Variant CConnection::put_HostName(const CallArgs&) {
-    return {};
-}
-
-// FIXME: transfer records.
 Variant CConnection::get_FileSavePath(const CallArgs&) {
-    return {};
+    return Variant::String(TextsOf(record_).savePath);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_isOver(const CallArgs&) {
-    return {};
+    return Variant::Long(record_ && record_->progress.finished.load() ? 1 : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_RootDir(const CallArgs&) {
-    return {};
+    return Variant::String(TextsOf(record_).rootDir);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_isDir(const CallArgs&) {
-    return {};
+    return Variant::Long(record_ && record_->isFolder.load() ? 1 : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_SendFileNum(const CallArgs&) {
-    return {};
+    return Variant::ULong(record_ ? record_->folderFileCount.load() : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_SendedFileSizeLow(const CallArgs&) {
-    return {};
+    return Variant::DecimalUnsigned(record_ ? record_->folderDoneBytes.load() : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_isError(const CallArgs&) {
-    return {};
+    return Variant::Long(record_ ? record_->errorState.load() : 0);
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_sError(const CallArgs&) {
-    return {};
+    return Variant::String(record_ ? record_->ResultText() : std::string());
 }
 
-// FIXME: transfer records.
 Variant CConnection::get_isBigFile(const CallArgs&) {
-    return {};
+    return Variant::Boolean(false);
 }
 
-// FIXME: transfer records.
+// Cancels a running send (its worker stops after the current block) or a cancellable download.
+// A finished transfer keeps its outcome; a received file has no cancel path here.
 Variant CConnection::Stop(const CallArgs&) {
-    return {};
+    if (!record_) {
+        return Variant::Long(0);
+    }
+    transfer::TransferRecord& r = *record_;
+    if (r.progress.finished.load()) {
+        return Variant::Long(1);
+    }
+    const int32_t type = r.type.load();
+    const bool send = type == transfer::kRecordSend && r.hasJob.load();
+    const bool download = type == transfer::kRecordDownload && r.cancellable.load();
+    if (send || download) {
+        if (send) {
+            r.jobStop.store(true);
+        } else {
+            r.progress.cancelled.store(true);
+        }
+        r.errorState.store(transfer::kErrorFailed);
+        r.EditTexts([](transfer::RecordTexts& t) { t.resultText = transfer::kStopText; });
+    }
+    return Variant::Long(1);
 }
 
-// FIXME: transfer records.
+// MD5 text of the root folder of a folder transfer, else of the file's GBK name.
 Variant CConnection::get_FilePathMD5(const CallArgs&) {
-    return {};
+    if (!record_) {
+        return Variant::String({});
+    }
+    const transfer::RecordTexts texts = record_->Texts();
+    if (record_->isFolder.load()) {
+        return Variant::String(base::Md5TextOf(base::Utf8ToGbk(texts.rootDir)));
+    }
+    return Variant::String(base::Md5TextOf(texts.fileData.nameGbk));
 }
 
 }  // namespace zv::script

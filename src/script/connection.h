@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "script/interface_table.h"
+#include "transfer/transfer_record.h"
 
 namespace zv::script {
 
@@ -10,7 +14,19 @@ public:
     /// The interface table of IConnection.
     static const InterfaceTable<CConnection>& Table();
 
+    /// A view without a record (what creating the class by its ProgID gives).
+    CConnection() = default;
+    /// A view of a transfer record.
+    explicit CConnection(std::shared_ptr<transfer::TransferRecord> record)
+        : record_(std::move(record)) {}
+
+    /// The record shown (may be null).
+    const std::shared_ptr<transfer::TransferRecord>& record() const { return record_; }
+
 private:
+    std::shared_ptr<transfer::TransferRecord> record_;
+    std::string sID_;
+
     Variant get_ServerIPAddress(const CallArgs& args);
     Variant get_IPAddress(const CallArgs& args);
     Variant get_FileTitle(const CallArgs& args);

@@ -202,21 +202,6 @@ settings::ConfigArgument CNetLayer::ToConfigArgument(const Variant& value) {
     return arg;
 }
 
-// FIXME: receive server.
-Variant CNetLayer::StartServer(const CallArgs&) {
-    return {};
-}
-
-// FIXME: receive server.
-Variant CNetLayer::StopServer(const CallArgs&) {
-    return {};
-}
-
-// FIXME: transfer records.
-Variant CNetLayer::get_Connections(const CallArgs&) {
-    return {};
-}
-
 // FIXME: file and system utilities.
 Variant CNetLayer::OrientationFile(const CallArgs&) {
     return {};
@@ -237,16 +222,6 @@ Variant CNetLayer::ShellOpenFile(const CallArgs&) {
     return {};
 }
 
-// FIXME: transfer records.
-Variant CNetLayer::GetNewConnectionSeq(const CallArgs&) {
-    return {};
-}
-
-// FIXME: transfer records.
-Variant CNetLayer::get_nRecvTotFilesNumber(const CallArgs&) {
-    return {};
-}
-
 // FIXME: file and system utilities.
 Variant CNetLayer::FindWindowClickButton_Start(const CallArgs&) {
     return {};
@@ -254,11 +229,6 @@ Variant CNetLayer::FindWindowClickButton_Start(const CallArgs&) {
 
 // FIXME: file and system utilities.
 Variant CNetLayer::FindWindowClickButton_End(const CallArgs&) {
-    return {};
-}
-
-// FIXME: sending files and messages.
-Variant CNetLayer::TestCMD(const CallArgs&) {
     return {};
 }
 
@@ -344,11 +314,6 @@ Variant CNetLayer::get_isSupportScreen(const CallArgs&) {
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportPop(const CallArgs&) {
-    return {};
-}
-
-// FIXME: sending files and messages.
-Variant CNetLayer::PostFiles(const CallArgs&) {
     return {};
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "script/app_state.h"
 #include "script/interface_table.h"
 #include "settings/fts_option.h"
 
 namespace zv::script {
+
+class NetLayerTransfer;
 
 /// The file, transfer and settings object of the page (INetLayer).
 class CNetLayer : public ScriptObject<CNetLayer> {
@@ -28,6 +32,9 @@ private:
 
     settings::CFtsOption& options_;
     AppStateHandle appState_ = 0;
+    std::shared_ptr<NetLayerTransfer> transfer_;  // the receive server, made on first use
+
+    NetLayerTransfer& Transfer();
 
     Variant StartServer(const CallArgs& args);
     Variant StopServer(const CallArgs& args);

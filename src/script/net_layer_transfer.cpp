@@ -1,0 +1,277 @@
+// The LAN transfer members of INetLayer: the receive server, the transfer records the page
+// polls, sending files and command requests.
+#include "script/net_layer_transfer.h"
+
+#include <glib.h>
+
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "base/debug_output.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "script/apartment.h"
+#include "script/connection.h"
+#include "script/net_layer.h"
+#include "transfer/command_request.h"
+#include "transfer/server_check_user.h"
+#include "transfer/transfer_list.h"
+#include "transfer/upload_sender.h"
+#include "transfer/worker_set.h"
+#include "transfer/y_server_listen.h"
+
+namespace zv::script {
+namespace {
+
+std::mutex& PortMappingMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+PortMappingWorker& PortMappingSlot() {
+    static PortMappingWorker worker;
+    return worker;
+}
+
+// True for a VARIANT that holds an integer of any width with value -1.
+bool IsIntegerMinusOne(const Variant& v) {
+    switch (v.type()) {
+        case VT_I1:
+        case VT_I2:
+        case VT_I4:
+        case VT_I8:
+        case VT_INT:
+            return v.IntegerValue() == -1;
+        default:
+            return false;
+    }
+}
+
+// A new view of a record; the message boxes tell why when it cannot be made.
+Variant MakeView(std::shared_ptr<transfer::TransferRecord> record) {
+    try {
+        return Variant::Object(std::make_shared<CConnection>(std::move(record)));
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage("创建失败！", "提示");
+    } catch (...) {
+        platform::ShowMessage("Unanticipated exception initializing ICalcDlgPtr object.", "提示");
+    }
+    return Variant::Object(nullptr);
+}
+
+}  // namespace
+
+void SetPortMappingWorker(PortMappingWorker worker) {
+    std::lock_guard lock(PortMappingMutex());
+    PortMappingSlot() = std::move(worker);
+}
+
+void PumpMainThread() {
+    if (!Apartment::IsMainThread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return;
+    }
+    GMainContext* context = g_main_context_get_thread_default();
+    if (context == nullptr) {
+        context = g_main_context_default();
+    }
+    g_main_context_iteration(context, FALSE);
+}
+
+// The server event function as the receive server sees it: called on connection threads,
+// run on the main thread through the apartment.
+class NetLayerTransfer::PageEvents : public transfer::ServerEvents {
+public:
+    void SetFunction(DispatchPtr function) {
+        std::lock_guard lock(mutex_);
+        function_ = std::move(function);
+    }
+
+    std::optional<std::string> Raise(int eventNumber, int32_t value, const std::string& first,
+                                     const std::string& second) override {
+        DispatchPtr function;
+        {
+            std::lock_guard lock(mutex_);
+            function = function_;
+        }
+        if (!function) {
+            return std::nullopt;
+        }
+        InvokeResult result = Apartment::CallFunction(
+            function, {Variant::Long(eventNumber), Variant::Long(value), Variant::String(first),
+                       Variant::String(second), Variant::Missing()});
+        if (result.ok() && result.value().IsText()) {
+            return result.value().TextValue();
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::mutex mutex_;
+    DispatchPtr function_;
+};
+
+NetLayerTransfer::NetLayerTransfer(settings::CFtsOption& options)
+    : options_(options), events_(std::make_shared<PageEvents>()) {}
+
+NetLayerTransfer::~NetLayerTransfer() {
+    if (portMappingStop_) {
+        portMappingStop_->store(true);
+    }
+    if (portMapping_) {
+        portMapping_->Join(transfer::kJoinDeadline, PumpMainThread);
+    }
+    events_->SetFunction(nullptr);
+    if (server_) {
+        server_->Shutdown(PumpMainThread);
+    }
+}
+
+Variant NetLayerTransfer::StartServer(const Variant& h, const Variant& flag) {
+    if (h.type() == VT_DISPATCH && h.ObjectValue()) {
+        events_->SetFunction(h.ObjectValue());
+    }
+    if (!server_) {
+        server_ = std::make_unique<transfer::YServerListen<transfer::YFTrans_Recv>>(
+            transfer::kReadModeHead);
+    }
+    if (!checkUser_) {
+        checkUser_ = std::make_shared<transfer::ServerCheckUser>(events_, options_.saveDirectory);
+        server_->AddHandler(checkUser_, true);
+    }
+    if (IsIntegerMinusOne(flag)) {
+        if (server_->IsListening()) {
+            return Variant::Short(-1);
+        }
+        server_->ReleaseEndedThread();
+        return Variant::Short(0);
+    }
+    const auto port = static_cast<uint16_t>(options_.port);
+    if (server_->HoldsListeningThread() || !server_->StartListening(port)) {
+        base::DebugOutput("MainServer oreadly exisit");
+        return Variant::Short(0);
+    }
+    // The gateway port mapping runs on its own worker.
+    PortMappingWorker worker;
+    {
+        std::lock_guard lock(PortMappingMutex());
+        worker = PortMappingSlot();
+    }
+    if (worker) {
+        if (portMappingStop_) {
+            portMappingStop_->store(true);
+        }
+        if (portMapping_) {
+            portMapping_->Join(transfer::kJoinDeadline, PumpMainThread);
+        }
+        portMappingStop_ = std::make_shared<std::atomic<bool>>(false);
+        portMapping_ = std::make_unique<transfer::WorkerThread>();
+        portMapping_->Start([worker, port, stop = portMappingStop_] { worker(port, *stop); });
+    }
+    return Variant::Short(1);
+}
+
+Variant NetLayerTransfer::StopServer() {
+    if (server_) {
+        server_->StopListening(PumpMainThread);
+        server_->DropOwnedHandlers();
+    }
+    checkUser_.reset();
+    events_->SetFunction(nullptr);
+    return Variant::Long(0);
+}
+
+NetLayerTransfer& CNetLayer::Transfer() {
+    if (!transfer_) {
+        transfer_ = std::make_shared<NetLayerTransfer>(options_);
+    }
+    return *transfer_;
+}
+
+Variant CNetLayer::StartServer(const CallArgs& args) {
+    return Transfer().StartServer(args[0], args[1]);
+}
+
+Variant CNetLayer::StopServer(const CallArgs&) {
+    return Transfer().StopServer();
+}
+
+// nIndex -1: the oldest new incoming record; otherwise the record with that id.
+Variant CNetLayer::get_Connections(const CallArgs& args) {
+    const int32_t index = args.Long(0);
+    int64_t id = index;
+    if (index == -1) {
+        id = transfer::NewRecordQueue::Instance().TakeOldest();
+        if (id < 0) {
+            return Variant::Object(nullptr);
+        }
+    }
+    auto record = transfer::TransferList::Instance().Find(static_cast<uint32_t>(id));
+    if (!record) {
+        return Variant::Object(nullptr);
+    }
+    return MakeView(std::move(record));
+}
+
+Variant CNetLayer::GetNewConnectionSeq(const CallArgs&) {
+    return Variant::Long(static_cast<int32_t>(transfer::NewRecordQueue::Instance().TakeOldest()));
+}
+
+Variant CNetLayer::get_nRecvTotFilesNumber(const CallArgs&) {
+    return Variant::Long(transfer::NewRecordQueue::Instance().ReceivedCount());
+}
+
+// Sends one file: the view of its record comes back at once, the upload runs on a worker.
+// p1 and p2 are accepted and not used; p3 likewise.
+Variant CNetLayer::PostFiles(const CallArgs& args) {
+    const std::string& path = args.Text(1);
+    const platform::FileKind kind = platform::GetFileKind(path);
+    if (kind == platform::FileKind::Missing || kind == platform::FileKind::Device) {
+        return Variant::Boolean(false);
+    }
+    transfer::SendJob job{args.Text(0), path, args.Text(2), transfer::CreateSendRecord(path)};
+    if (kind == platform::FileKind::Directory) {
+        // A folder is taken but not expanded: the upload fails when it opens it.
+        job.record->EditTexts([](transfer::RecordTexts& t) { t.fileData = {}; });
+    }
+    Variant view = MakeView(job.record);
+    if (!view.ObjectValue()) {
+        return Variant::Boolean(false);
+    }
+    auto record = job.record;
+    const bool started =
+        transfer::WorkerSet::Transfers().Start([job = std::move(job)] { transfer::RunUpload(job); },
+                                               [record] { record->jobStop.store(true); });
+    if (!started) {
+        return Variant::Boolean(false);
+    }
+    return view;
+}
+
+// A request on a worker whose reply body goes to jsfun with jsP1; the result is always false.
+Variant CNetLayer::TestCMD(const CallArgs& args) {
+    DispatchPtr function = args.Object(1);
+    if (!function) {
+        return Variant::Boolean(false);
+    }
+    std::optional<std::string> form;
+    if (args[4].IsText()) {
+        form = args[4].TextValue();
+    }
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    transfer::WorkerSet::Transfers().Start(
+        [function, url = args.Text(0), p1 = args.Text(2), header = args.Text(3), form, stop] {
+            std::optional<std::string> body = transfer::RunCommandRequest(url, header, form);
+            if (stop->load()) {
+                return;  // the program is ending: no page to call
+            }
+            Apartment::CallFunction(
+                function,
+                {body ? Variant::String(*body) : Variant::Boolean(false), Variant::String(p1)});
+        },
+        [stop] { stop->store(true); });
+    return Variant::Boolean(false);
+}
+
+}  // namespace zv::script

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "script/variant.h"
+#include "settings/fts_option.h"
+
+namespace zv::transfer {
+class ServerCheckUser;
+class YFTrans_Recv;
+template <class Conn>
+class YServerListen;
+class WorkerThread;
+}  // namespace zv::transfer
+
+namespace zv::script {
+
+/// The worker that maps the server port on the gateway when the receive server starts; it runs
+/// on a thread of the file and transfer object and should end soon after stop is set.
+using PortMappingWorker = std::function<void(uint16_t port, const std::atomic<bool>& stop)>;
+
+/// Installs the port-mapping worker (none is installed by default: then nothing is mapped).
+void SetPortMappingWorker(PortMappingWorker worker);
+
+/// Serves the waits of the main thread: while it waits for a worker, the calls that worker hands
+/// to the main thread keep running. Off the main thread it just sleeps briefly.
+void PumpMainThread();
+
+/// The LAN transfer state of one file and transfer object (CNetLayer): its receive server, the
+/// user check handler and the registered server event function.
+class NetLayerTransfer {
+public:
+    /// Works on the given settings (port and default save folder).
+    explicit NetLayerTransfer(settings::CFtsOption& options);
+    /// Stops the server and joins its threads.
+    ~NetLayerTransfer();
+    NetLayerTransfer(const NetLayerTransfer&) = delete;
+    NetLayerTransfer& operator=(const NetLayerTransfer&) = delete;
+
+    /// StartServer(h, flag): registers h, creates the server, answers the status query (flag
+    /// -1) or starts listening.
+    Variant StartServer(const Variant& h, const Variant& flag);
+    /// StopServer: stops listening, drops the handler, revokes the event function.
+    Variant StopServer();
+
+private:
+    class PageEvents;
+
+    settings::CFtsOption& options_;
+    std::shared_ptr<PageEvents> events_;
+    std::unique_ptr<transfer::YServerListen<transfer::YFTrans_Recv>> server_;
+    std::shared_ptr<transfer::ServerCheckUser> checkUser_;
+    std::unique_ptr<transfer::WorkerThread> portMapping_;
+    std::shared_ptr<std::atomic<bool>> portMappingStop_;
+};
+
+}  // namespace zv::script

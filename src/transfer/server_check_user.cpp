@@ -1,0 +1,229 @@
+#include "transfer/server_check_user.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "base/encoding.h"
+#include "base/strings.h"
+#include "platform/file_system.h"
+#include "transfer/receive_to_file.h"
+#include "transfer/transfer_list.h"
+#include "transfer/wire_protocol.h"
+
+namespace zv::transfer {
+namespace {
+
+// Ends a received record that is left before it finished (a broken or malformed upload), so
+// the page never waits for it forever.
+class UnfinishedRecordGuard {
+public:
+    UnfinishedRecordGuard() = default;
+    UnfinishedRecordGuard(const UnfinishedRecordGuard&) = delete;
+    UnfinishedRecordGuard& operator=(const UnfinishedRecordGuard&) = delete;
+    ~UnfinishedRecordGuard() {
+        if (record && !record->progress.finished.load()) {
+            EndRecordWithError(*record, kReceiveEndFailed);
+        }
+    }
+    std::shared_ptr<TransferRecord> record;
+};
+
+bool IsDelimiterLine(std::string_view line, std::string_view boundary) {
+    return line.size() >= boundary.size() + 2 && line.substr(0, 2) == "--" &&
+           line.substr(2, boundary.size()) == boundary;
+}
+
+bool CreateEmptyFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    return file != nullptr && std::fclose(file) == 0;
+}
+
+}  // namespace
+
+ServerCheckUser::ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder)
+    : events_(std::move(events)), defaultFolder_(std::move(defaultFolder)) {}
+
+bool ServerCheckUser::OnAttach(YServerListen<YFTrans_Recv>&) {
+    return true;
+}
+
+bool ServerCheckUser::CanHandle(const char*, size_t, YFTrans_Recv& connection) {
+    return connection.Head().Has(kHeaderCommand);
+}
+
+std::string ServerCheckUser::CachedUserId() const {
+    std::lock_guard lock(idMutex_);
+    return userId_;
+}
+
+bool ServerCheckUser::CheckReceiver(YFTrans_Recv& connection) {
+    std::string id = CachedUserId();
+    if (id.empty()) {
+        // Asked outside the lock: the page may take its time, and a second asker is harmless.
+        if (auto answer = events_->Raise(kEventUserId, 0, {}, {})) {
+            id = base::Utf8ToGbk(*answer);
+            std::lock_guard lock(idMutex_);
+            userId_ = id;
+        }
+    }
+    // A receiver that does not know its user yet accepts nothing.
+    return !id.empty() && connection.Head().Value(kHeaderReceiver) == id;
+}
+
+void ServerCheckUser::Handle(YFTrans_Recv& connection) {
+    if (!CheckReceiver(connection)) {
+        connection.WriteAll(kRefusalReply, kReplyWriteSeconds);
+        return;
+    }
+    connection.PeerAddressText();
+    const std::string command = connection.Head().Value(kHeaderCommand);
+    if (command == kCommandProbe) {
+        connection.WriteAll(kSuccessReply, kReplyWriteSeconds);
+    } else if (command == kCommandMessage) {
+        ReceiveMessage(connection);
+    } else if (command == kCommandFile) {
+        ReceiveUpload(connection);
+    }
+}
+
+void ServerCheckUser::ReceiveMessage(YFTrans_Recv& connection) {
+    const int64_t length = ParseHeaderNumber(connection.Head().Value(kHeaderContentLength));
+    const size_t headBytes = connection.Buffer().size();
+    if (length < 0 || static_cast<uint64_t>(length) > kMaxMessageBytes ||
+        connection.ReadBody(static_cast<size_t>(length), true) == 0) {
+        connection.WriteAll(kRefusalReply, kReplyWriteSeconds);
+        return;
+    }
+    const std::string text =
+        base::GbkToUtf8(connection.Buffer().substr(headBytes, static_cast<size_t>(length)));
+    events_->Raise(kEventMessage, 0, connection.PeerAddressText(), text);
+    connection.WriteAll(kSuccessReply, kReplyWriteSeconds);
+}
+
+void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
+    const net::CHttpDataHeader& head = connection.Head();
+    const int64_t sender = ParseHeaderNumber(head.Value(kHeaderSender));
+    const int64_t messageId = ParseHeaderNumber(head.Value(kHeaderMessageId));
+    const int64_t fileLength = ParseHeaderNumber(head.Value(kHeaderFileLength));
+    const int64_t contentLength = ParseHeaderNumber(head.Value(kHeaderContentLength));
+    std::string folder =
+        events_->Raise(kEventSenderFolder, static_cast<int32_t>(sender), {}, {}).value_or("");
+    if (folder.empty()) {
+        folder = defaultFolder_;  // never the working folder of the program
+    }
+    const std::string boundary = head.Boundary();
+    if (boundary.empty() || folder.empty()) {
+        return;
+    }
+    std::string line;
+    int64_t consumed = static_cast<int64_t>(connection.ReadLine(line, kBodyLineSeconds));
+    if (consumed == 0 || line.size() < boundary.size() + 2 ||
+        line.compare(2, boundary.size(), boundary) != 0) {
+        return;
+    }
+    UnfinishedRecordGuard guard;
+    size_t plainBytes = 0;
+    while (consumed < contentLength) {
+        std::string lines[3];
+        for (std::string& l : lines) {
+            const size_t n = connection.ReadLine(l, kBodyLineSeconds);
+            if (n == 0) {
+                return;
+            }
+            consumed += static_cast<int64_t>(n);
+        }
+        const auto part = MatchFilePartHeader(lines[0] + lines[1] + lines[2]);
+        if (!part) {
+            // A plain part: its lines run up to the next delimiter line. They have no further
+            // effect, but their size is bounded.
+            bool atDelimiter =
+                IsDelimiterLine(lines[1], boundary) || IsDelimiterLine(lines[2], boundary);
+            plainBytes += lines[0].size() + lines[1].size() + lines[2].size();
+            while (!atDelimiter) {
+                const size_t n = connection.ReadLine(line, kBodyLineSeconds);
+                if (n == 0 || plainBytes > kMaxPlainPartBytes) {
+                    return;
+                }
+                consumed += static_cast<int64_t>(n);
+                plainBytes += n;
+                atDelimiter = IsDelimiterLine(line, boundary);
+            }
+            continue;
+        }
+        const size_t emptyLine = connection.ReadLine(line, kBodyLineSeconds);
+        if (emptyLine != 2) {
+            return;
+        }
+        consumed += 2;
+        const int64_t partLength = ParseHeaderNumber(part->length);
+        const std::string relative = SafeRelativeName(base::GbkToUtf8(part->fileName));
+        if (partLength < 0 || relative.empty()) {
+            return;
+        }
+        const std::string folderPath = base::WithTrailingSlash(folder);
+        const std::string target = folderPath + relative;
+        platform::CreateDirectoryTree(target.substr(0, target.find_last_of('/')));
+
+        const uint32_t id = TransferList::Instance().Create();
+        std::shared_ptr<TransferRecord> record = TransferList::Instance().Find(id);
+        guard.record = record;
+        record->type.store(kRecordReceived);
+        record->fileSize.store(static_cast<uint64_t>(std::max<int64_t>(fileLength, 0)));
+        const std::string fingerprint = Fingerprint(ReadFileData(target));
+        const std::string hostName =
+            "{msgid:" + std::to_string(messageId) + ",si:" + std::to_string(sender) + "}";
+        record->EditTexts([&](RecordTexts& t) {
+            t.filePath = CutText(target, kPathChars);
+            t.savePath = CutText(target, kPathChars);
+            t.address = CutText(connection.PeerAddressText(), kAddressChars);
+            t.hostName = CutText(hostName, kHostNameChars);
+            t.fingerprint = fingerprint;
+        });
+        if (record->progress.cancelled.load()) {
+            EndRecordWithError(*record, kReceiveCancelled);
+        }
+        NewRecordQueue::Instance().Announce(id);
+
+        if (partLength == 0) {
+            if (!CreateEmptyFile(target)) {
+                EndRecordWithError(*record, kReceiveFailed, errno);
+                return;
+            }
+            AddProgress(*record, 0);
+        } else {
+            const ReceiveResult result =
+                ReceiveToFile(connection, target, static_cast<uint64_t>(partLength), *record);
+            if (result != ReceiveResult::kComplete) {
+                EndRecordWithError(
+                    *record,
+                    result == ReceiveResult::kCancelled ? kReceiveCancelled : kReceiveFailed,
+                    errno);
+                return;
+            }
+        }
+        consumed += partLength;
+
+        const std::string closing = ClosingDelimiter(boundary);
+        if (contentLength - consumed == static_cast<int64_t>(closing.size())) {
+            std::string tail(closing.size(), '\0');
+            const size_t got = connection.ReadExact(tail.data(), tail.size(), kBodyLineSeconds);
+            consumed += static_cast<int64_t>(got);
+            // A file that arrived shorter than its announced length is never a success.
+            if (got == closing.size() && tail == closing &&
+                record->progress.completed.load() == record->fileSize.load()) {
+                record->EditTexts([](RecordTexts& t) { t.resultText = kReceiveSuccess; });
+                record->errorState.store(kErrorNone);
+                record->progress.finished.store(true);
+            } else {
+                EndRecordWithError(*record, kReceiveEndFailed);
+            }
+            break;
+        }
+    }
+    const bool complete =
+        consumed == contentLength && (!guard.record || guard.record->errorState.load() == 0);
+    connection.WriteAll(complete ? kSuccessReply : kRefusalReply, kReplyWriteSeconds);
+}
+
+}  // namespace zv::transfer

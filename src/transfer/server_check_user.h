@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "transfer/server_events.h"
+#include "transfer/server_handle.h"
+#include "transfer/y_ftrans_recv.h"
+
+namespace zv::transfer {
+
+/// The handler of the LAN protocol: takes every request with a CMD2 header, checks that it is
+/// meant for the local user (ri), then answers a probe, hands a message to the page, or stores
+/// an uploaded file in the sender's folder while keeping a transfer record.
+class ServerCheckUser : public IServerHandle<YFTrans_Recv> {
+public:
+    /// Reports through events; files go to defaultFolder when the page names no folder.
+    ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder);
+
+    /// Agrees to be attached.
+    bool OnAttach(YServerListen<YFTrans_Recv>& server) override;
+    /// True when the head has a CMD2 field.
+    bool CanHandle(const char* head, size_t length, YFTrans_Recv& connection) override;
+    /// Serves the request.
+    void Handle(YFTrans_Recv& connection) override;
+
+    /// The local user id as learned from the page (GBK), empty until learned.
+    std::string CachedUserId() const;
+
+private:
+    bool CheckReceiver(YFTrans_Recv& connection);
+    void ReceiveMessage(YFTrans_Recv& connection);
+    void ReceiveUpload(YFTrans_Recv& connection);
+
+    std::shared_ptr<ServerEvents> events_;
+    std::string defaultFolder_;
+    mutable std::mutex idMutex_;
+    std::string userId_;
+};
+
+/// Result texts of a received file.
+inline constexpr std::string_view kReceiveSuccess = "1\r\n{msgid:-1}";
+inline constexpr std::string_view kReceiveFailed = "0\r\n接受失败";
+inline constexpr std::string_view kReceiveEndFailed = "0\r\n接受失败.";
+inline constexpr std::string_view kReceiveCancelled = "0\r\n您已取消";
+
+}  // namespace zv::transfer

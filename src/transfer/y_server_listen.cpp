@@ -1,0 +1,305 @@
+#include "transfer/y_server_listen.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "base/debug_output.h"
+#include "platform/message_box.h"
+#include "transfer/wire_protocol.h"
+#include "transfer/y_ftrans_recv.h"
+
+namespace zv::transfer {
+namespace {
+
+constexpr int kListenBacklog = 5;
+constexpr auto kStartWait = std::chrono::seconds(10);
+
+}  // namespace
+
+// What the server shares with its threads.
+template <class Conn>
+struct YServerListen<Conn>::Core {
+    explicit Core(int mode) : readMode(mode) {}
+
+    struct Entry {
+        std::shared_ptr<IServerHandle<Conn>> handler;
+        bool owned = false;
+    };
+
+    const int readMode;
+    std::atomic<bool> stop{false};
+
+    // The stop event, also signalled when a connection ends (the listener may wait for one).
+    std::mutex eventMutex;
+    std::condition_variable event;
+    bool stopSignalled = false;
+    // How the last start went: 0 pending, 1 listening, -1 failed.
+    int startState = 0;
+
+    YSocket<char> listener;
+    std::atomic<uint16_t> port{0};
+    std::atomic<uint16_t> boundPort{0};
+
+    mutable std::mutex poolMutex;
+    std::vector<std::shared_ptr<Conn>> pool;
+    size_t cursor = 0;
+    std::atomic<int> busy{0};
+
+    std::mutex handlerMutex;
+    std::vector<Entry> handlers;
+
+    void Signal() {
+        { std::lock_guard lock(eventMutex); }
+        event.notify_all();
+    }
+
+    void ReportStart(int state) {
+        {
+            std::lock_guard lock(eventMutex);
+            startState = state;
+        }
+        event.notify_all();
+    }
+
+    // Waits on the stop event for up to ms, or until ready() holds.
+    template <class Ready>
+    void WaitEvent(std::chrono::milliseconds ms, Ready ready) {
+        std::unique_lock lock(eventMutex);
+        event.wait_for(lock, ms, [&] { return stopSignalled || ready(); });
+    }
+
+    // The next idle connection object from the cursor on, closed for reuse; a new one is
+    // appended when a full pass finds none idle. None once stopping.
+    std::shared_ptr<Conn> TakeFreeConnection() {
+        if (stop.load()) {
+            return nullptr;
+        }
+        std::lock_guard lock(poolMutex);
+        if (pool.empty()) {
+            pool.push_back(std::make_shared<Conn>());
+        }
+        for (size_t looked = 0; looked < pool.size(); ++looked) {
+            std::shared_ptr<Conn> conn = pool[cursor];
+            cursor = (cursor + 1) % pool.size();
+            if (!conn->busy.load()) {
+                conn->thread.Join();  // its last thread has finished its work already
+                conn->Close();
+                return conn;
+            }
+        }
+        pool.push_back(std::make_shared<Conn>());
+        cursor = pool.size() - 1;
+        return pool.back();
+    }
+
+    std::vector<std::shared_ptr<IServerHandle<Conn>>> Handlers() {
+        std::lock_guard lock(handlerMutex);
+        std::vector<std::shared_ptr<IServerHandle<Conn>>> list;
+        for (const Entry& e : handlers) {
+            list.push_back(e.handler);
+        }
+        return list;
+    }
+};
+
+namespace {
+
+// The work of one connection thread: read the request, offer it to the handlers, close.
+template <class Conn, class Core>
+void ServeConnection(const std::shared_ptr<Core>& core, const std::shared_ptr<Conn>& conn) {
+    try {
+        conn->ResetBuffer();
+        size_t got = 0;
+        if (core->readMode == kReadModeHead) {
+            got = conn->ReadHeader();
+        } else if (core->readMode > 0) {
+            got = conn->ReadBody(static_cast<size_t>(core->readMode), false);
+        }
+        if (got > 0) {
+            const std::string_view raw = conn->Buffer();
+            for (const auto& handler : core->Handlers()) {
+                if (handler->CanHandle(raw.data(), raw.size(), *conn)) {
+                    handler->Handle(*conn);
+                    break;
+                }
+            }
+        }
+    } catch (const SocketError&) {
+        // A broken connection ends its request; the object returns to the pool.
+    } catch (const std::exception& e) {
+        base::DebugOutput(std::string("connection ended: ") + e.what());
+    }
+    conn->Close();
+    conn->busy.store(false);
+    core->busy.fetch_sub(1);
+    core->Signal();
+}
+
+// The listening thread.
+template <class Conn, class Core>
+void Listen(const std::shared_ptr<Core>& core) {
+    try {
+        core->listener.Listen(core->port.load(), kListenBacklog);
+    } catch (const SocketError&) {
+        core->stop.store(true);
+        core->listener.Close();
+        core->ReportStart(-1);
+        return;
+    }
+    core->boundPort.store(core->listener.LocalPort());
+    core->ReportStart(1);
+    while (!core->stop.load()) {
+        core->WaitEvent(std::chrono::milliseconds(10),
+                        [&] { return core->busy.load() < kMaxConnections; });
+        if (core->stop.load()) {
+            break;
+        }
+        if (core->busy.load() >= kMaxConnections) {
+            continue;
+        }
+        std::shared_ptr<Conn> conn = core->TakeFreeConnection();
+        if (!conn || core->stop.load()) {
+            break;
+        }
+        bool accepted = false;
+        try {
+            accepted = core->listener.Accept(*conn);
+        } catch (const SocketError&) {
+            break;
+        }
+        if (!accepted) {
+            core->WaitEvent(std::chrono::milliseconds(10), [] { return false; });
+            continue;
+        }
+        if (core->stop.load()) {
+            conn->Close();
+            break;
+        }
+        conn->busy.store(true);
+        core->busy.fetch_add(1);
+        if (!conn->thread.Start([core, conn] { ServeConnection(core, conn); })) {
+            conn->Close();
+            conn->busy.store(false);
+            core->busy.fetch_sub(1);
+            platform::ShowMessage("线程创建失败,可能内存资源不足", "错误提示");
+            break;
+        }
+    }
+    core->boundPort.store(0);
+    core->listener.Close();
+}
+
+}  // namespace
+
+template <class Conn>
+YServerListen<Conn>::YServerListen(int readMode) : core_(std::make_shared<Core>(readMode)) {}
+
+template <class Conn>
+YServerListen<Conn>::~YServerListen() {
+    Shutdown();
+}
+
+template <class Conn>
+bool YServerListen<Conn>::StartListening(uint16_t port) {
+    if (listenThread_.Held()) {
+        return false;
+    }
+    core_->port.store(port);
+    core_->stop.store(false);
+    {
+        std::lock_guard lock(core_->eventMutex);
+        core_->stopSignalled = false;
+        core_->startState = 0;
+    }
+    std::shared_ptr<Core> core = core_;
+    if (!listenThread_.Start([core] { Listen<Conn>(core); })) {
+        return false;
+    }
+    std::unique_lock lock(core_->eventMutex);
+    core_->event.wait_for(lock, kStartWait, [&] { return core_->startState != 0; });
+    return true;
+}
+
+template <class Conn>
+void YServerListen<Conn>::StopListening(const WaitPump& pump) {
+    core_->stop.store(true);
+    {
+        std::lock_guard lock(core_->eventMutex);
+        core_->stopSignalled = true;
+    }
+    core_->event.notify_all();
+    core_->listener.Interrupt();
+    listenThread_.Join(kJoinDeadline, pump);
+}
+
+template <class Conn>
+void YServerListen<Conn>::Shutdown(const WaitPump& pump) {
+    StopListening(pump);
+    std::vector<std::shared_ptr<Conn>> pool;
+    {
+        std::lock_guard lock(core_->poolMutex);
+        pool = core_->pool;
+    }
+    for (const auto& conn : pool) {
+        conn->Interrupt();
+    }
+    for (const auto& conn : pool) {
+        conn->thread.Join(kJoinDeadline, pump);
+    }
+}
+
+template <class Conn>
+bool YServerListen<Conn>::IsListening() const {
+    return listenThread_.Running();
+}
+
+template <class Conn>
+bool YServerListen<Conn>::HoldsListeningThread() const {
+    return listenThread_.Held();
+}
+
+template <class Conn>
+void YServerListen<Conn>::ReleaseEndedThread() {
+    if (listenThread_.Held() && !listenThread_.Running()) {
+        listenThread_.Join();
+    }
+}
+
+template <class Conn>
+bool YServerListen<Conn>::AddHandler(std::shared_ptr<IServerHandle<Conn>> handler, bool owned) {
+    if (!handler || !handler->OnAttach(*this)) {
+        return false;
+    }
+    std::lock_guard lock(core_->handlerMutex);
+    core_->handlers.push_back({std::move(handler), owned});
+    return true;
+}
+
+template <class Conn>
+void YServerListen<Conn>::DropOwnedHandlers() {
+    std::lock_guard lock(core_->handlerMutex);
+    std::erase_if(core_->handlers, [](const typename Core::Entry& e) { return e.owned; });
+}
+
+template <class Conn>
+uint16_t YServerListen<Conn>::BoundPort() const {
+    return core_->boundPort.load();
+}
+
+template <class Conn>
+size_t YServerListen<Conn>::PoolSize() const {
+    std::lock_guard lock(core_->poolMutex);
+    return core_->pool.size();
+}
+
+template <class Conn>
+int YServerListen<Conn>::BusyConnections() const {
+    return core_->busy.load();
+}
+
+template class YServerListen<YFTrans_Recv>;
+
+}  // namespace zv::transfer

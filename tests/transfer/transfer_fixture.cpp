@@ -1,0 +1,171 @@
+#include "transfer/transfer_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+
+namespace zv::testing {
+
+RawClient::RawClient(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ >= 0 &&
+        ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        Close();
+    }
+}
+
+RawClient::~RawClient() {
+    Close();
+}
+
+void RawClient::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool RawClient::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string RawClient::ReadAll(std::chrono::milliseconds timeout) {
+    std::string data;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return data;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            return data;
+        }
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return data;
+        }
+        data.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool RawClient::PeerClosed(std::chrono::milliseconds timeout) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) {
+        return false;
+    }
+    char byte;
+    return ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
+}
+
+IdleConnection::IdleConnection(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
+IdleConnection::~IdleConnection() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::optional<std::string> RecordingEvents::Raise(int number, int32_t value,
+                                                  const std::string& first,
+                                                  const std::string& second) {
+    std::lock_guard lock(mutex_);
+    events_.push_back({number, value, first, second});
+    if (number == transfer::kEventUserId) {
+        return userId_;
+    }
+    if (number == transfer::kEventSenderFolder) {
+        return folder_;
+    }
+    return std::nullopt;
+}
+
+std::vector<RecordingEvents::Event> RecordingEvents::Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::vector<RecordingEvents::Event> RecordingEvents::EventsOf(int number) const {
+    std::vector<Event> some;
+    for (const Event& e : Events()) {
+        if (e.number == number) {
+            some.push_back(e);
+        }
+    }
+    return some;
+}
+
+ReceiveServer::ReceiveServer(const std::string& userId, const std::string& folder)
+    : events_(std::make_shared<RecordingEvents>(userId, folder)) {
+    server_.AddHandler(std::make_shared<transfer::ServerCheckUser>(events_, folder + "/default/"),
+                       true);
+    server_.StartListening(0);
+}
+
+ReceiveServer::~ReceiveServer() {
+    server_.Shutdown();
+}
+
+std::string RequestHead(const std::vector<std::pair<std::string, std::string>>& headers) {
+    std::string head = "POST / HTTP/1.0\r\n";
+    for (const auto& [name, value] : headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+std::string UploadRequest(const std::string& ri, const std::string& fileName,
+                          const std::string& content, const std::string& boundary) {
+    std::string body =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n" + "plain\r\n";
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"fd\"; filename=\"" +
+            fileName + "\"\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+            std::to_string(content.size()) + "\r\n\r\n" + content + "\r\n--" + boundary + "--";
+    return RequestHead({{"CMD2", "SendAloneFile"},
+                        {"si", "42"},
+                        {"ri", ri},
+                        {"msgid", "7"},
+                        {"FileLength", std::to_string(content.size())},
+                        {"Content-Type", "multipart/form-data; boundary=" + boundary},
+                        {"Content-Length", std::to_string(body.size())}}) +
+           body;
+}
+
+std::string PatternBytes(size_t n, unsigned seed) {
+    std::string bytes(n, '\0');
+    std::minstd_rand random(seed);
+    for (size_t i = 0; i < n; i += 4) {
+        const uint32_t word = static_cast<uint32_t>(random());
+        for (size_t k = 0; k < 4 && i + k < n; ++k) {
+            bytes[i + k] = static_cast<char>(word >> (8 * k));
+        }
+    }
+    return bytes;
+}
+
+}  // namespace zv::testing

@@ -1,0 +1,111 @@
+// Transfer records: ids, the new-record queue, progress formulas and fingerprints.
+#include "transfer/transfer_record.h"
+
+#include <gtest/gtest.h>
+
+#include "base/md5_text.h"
+#include "testing/temp_dir.h"
+#include "transfer/transfer_list.h"
+
+namespace zv::transfer {
+namespace {
+
+TEST(TransferList, IdsStartAtOneAndFreedIdsAreReused) {
+    TransferList& list = TransferList::Instance();
+    // The list is process-wide: work above whatever other tests created.
+    const uint32_t a = list.Create();
+    const uint32_t b = list.Create();
+    EXPECT_EQ(b, a + 1);
+    auto old = list.Find(a);
+    ASSERT_TRUE(old);
+    old->fileSize.store(99);
+    list.Free(a);
+    EXPECT_FALSE(list.Find(a));
+    EXPECT_EQ(list.Create(), a);
+    auto fresh = list.Find(a);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->fileSize.load(), 0u);  // zeroed
+    EXPECT_EQ(fresh->id.load(), a);
+    EXPECT_EQ(old->fileSize.load(), 99u);  // a view of the old record keeps it
+    EXPECT_EQ(list.Create(), b + 1);
+}
+
+TEST(NewRecordQueue, HandsOutEachAnnouncedIdOnceAndCountsThem) {
+    NewRecordQueue& queue = NewRecordQueue::Instance();
+    while (queue.TakeOldest() != -1) {
+    }
+    const int32_t before = queue.ReceivedCount();
+    TransferList& list = TransferList::Instance();
+    const uint32_t first = list.Create();
+    const uint32_t second = list.Create();
+    queue.Announce(first);
+    queue.Announce(second);
+    list.Free(second);
+    queue.Announce(999999);  // not a valid id: not counted
+    EXPECT_EQ(queue.ReceivedCount(), before + 2);
+    EXPECT_EQ(queue.TakeOldest(), first);
+    EXPECT_EQ(queue.TakeOldest(), -1);  // freed in the meantime
+    EXPECT_EQ(queue.TakeOldest(), -1);  // empty
+}
+
+TEST(Progress, PercentSpeedAndEndFollowTheFormulas) {
+    TransferRecord r;
+    r.fileSize.store(1000);
+    AddProgress(r, 333, 5000);
+    EXPECT_DOUBLE_EQ(r.progress.percent.load(), 33.3);
+    EXPECT_EQ(r.progress.startTime.load(), 5000);
+    EXPECT_EQ(r.progress.endTime.load(), 0);
+    AddProgress(r, 667, 5002);  // two seconds after the start: divisor 1
+    EXPECT_EQ(r.progress.speed.load(), 1200);
+    EXPECT_DOUBLE_EQ(r.progress.percent.load(), 100.0);
+    EXPECT_EQ(r.progress.endTime.load(), 5002);
+
+    TransferRecord slow;
+    slow.fileSize.store(1 << 20);
+    AddProgress(slow, 0, 100);
+    AddProgress(slow, 9000, 110);  // ten seconds: divisor 9
+    EXPECT_EQ(slow.progress.speed.load(), 1200);
+
+    TransferRecord empty;  // an empty file that is complete shows 100, not a division by zero
+    AddProgress(empty, 0, 7);
+    EXPECT_DOUBLE_EQ(empty.progress.percent.load(), 100.0);
+    EXPECT_EQ(empty.progress.endTime.load(), 7);
+}
+
+TEST(Progress, EndingWithAnErrorSetsTheStateByTheSystemError) {
+    TransferRecord r;
+    EndRecordWithError(r, "0\r\n接受失败");
+    EXPECT_EQ(r.errorState.load(), kErrorFailed);
+    EXPECT_TRUE(r.progress.finished.load());
+    EXPECT_EQ(r.ResultText(), "0\r\n接受失败");
+    TransferRecord late;
+    EndRecordWithError(late, std::string(300, 'x'), ETIMEDOUT);
+    EXPECT_EQ(late.errorState.load(), kErrorTimedOut);
+    EXPECT_EQ(late.ResultText().size(), kResultChars);
+}
+
+TEST(Fingerprint, HashesTheGbkNameWithSignedWordsOfAttributesTimeAndSize) {
+    FileData data;
+    data.nameGbk = "\xB1\xA8\xB8\xE6.doc";  // 报告.doc
+    data.attributes = 0x20;
+    data.writeHigh = 0x01D9ABCD;
+    data.writeLow = 0x80000001;  // negative as a signed word
+    data.size = 0x100000005ULL;
+    EXPECT_EQ(Fingerprint(data), base::Md5TextOf("\xB1\xA8\xB8\xE6.doc"
+                                                 "32"
+                                                 "31042509"
+                                                 "-2147483647"
+                                                 "1"
+                                                 "5"));
+
+    testing::TempDir dir;
+    testing::WriteFile(dir / "报告.txt", "abc");
+    const FileData read = ReadFileData(dir / "报告.txt");
+    EXPECT_EQ(read.nameGbk, "\xB1\xA8\xB8\xE6.txt");
+    EXPECT_EQ(read.size, 3u);
+    EXPECT_NE(read.writeHigh, 0u);
+    EXPECT_EQ(ReadFileData(dir / "missing").size, 0u);
+}
+
+}  // namespace
+}  // namespace zv::transfer
