@@ -1,6 +1,7 @@
 // The program zv: settings first, then the command line, then the main loop.
 #include "host/command_line.h"
 #include "host/startup.h"
+#include "host/window/main_window.h"
 #include "script/registration.h"
 #include "settings/fts_option.h"
 
@@ -18,7 +19,6 @@ int main(int argc, char** argv) {
                                 which == RegistrationSwitch::UnregServerPerUser;
         return zv::script::RegisterServer(perUser, unregister) == 0 ? 0 : 1;
     };
-    // FIXME: the main window takes over the loop once it exists.
-    hooks.run = [](int) { return zv::host::RunMainLoopUntilSignal(); };
+    hooks.run = [](int showMode) { return zv::host::RunMainWindow(showMode); };
     return zv::host::RunStartup(zv::host::JoinArguments(argc, argv), options, hooks);
 }

@@ -1,9 +1,6 @@
 #include "host/startup.h"
 
-#include <glib-unix.h>
-#include <glib.h>
-
-#include <csignal>
+#include <thread>
 
 #include "host/maintenance.h"
 #include "pipe/pipe_header.h"
@@ -25,28 +22,19 @@ int RunStartup(const std::string& commandLine, settings::CFtsOption& options,
         update::InstallUpdate(parsed.update->archive, parsed.update->target, parsed.hidden);
         return 0;
     }
+    // The command line goes to the running instance on a thread of its own while this one
+    // starts; the program waits for that thread before it ends, so the line is never lost to
+    // an early exit.
+    std::jthread forwarding;
     if (ShouldForward(commandLine, parsed)) {
-        pipe::SendPipeMessage(commandLine, 1, pipe::kCommandSendFiles, options.pipeSend);
+        forwarding = std::jthread([commandLine, pipeName = options.pipeSend] {
+            pipe::SendPipeMessageWaiting(commandLine, 1, pipe::kCommandSendFiles, pipeName);
+        });
     }
     if (parsed.registration) {
         return hooks.registration ? hooks.registration(*parsed.registration) : 0;
     }
     return hooks.run ? hooks.run(parsed.hidden ? 0 : 1) : 0;
-}
-
-int RunMainLoopUntilSignal() {
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    const auto quit = [](gpointer data) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(data));
-        return G_SOURCE_REMOVE;
-    };
-    const guint term = g_unix_signal_add(SIGTERM, quit, loop);
-    const guint interrupt = g_unix_signal_add(SIGINT, quit, loop);
-    g_main_loop_run(loop);
-    g_source_remove(term);
-    g_source_remove(interrupt);
-    g_main_loop_unref(loop);
-    return 0;
 }
 
 }  // namespace zv::host

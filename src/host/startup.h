@@ -26,7 +26,4 @@ struct StartupHooks {
 int RunStartup(const std::string& commandLine, settings::CFtsOption& options,
                const StartupHooks& hooks);
 
-/// Runs the GLib main loop of the main thread until SIGINT or SIGTERM; returns 0.
-int RunMainLoopUntilSignal();
-
 }  // namespace zv::host

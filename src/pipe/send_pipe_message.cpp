@@ -29,7 +29,26 @@ bool SendOnce(const std::string& gbk, uint32_t command, const std::string& pipeN
     return written;
 }
 
+bool SendAttempts(const std::string& gbk, int attempts, uint32_t command,
+                  const std::string& pipeName) {
+    for (int i = 0; i < attempts; ++i) {
+        if (SendOnce(gbk, command, pipeName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int AttemptsFor(int retryCount) {
+    return retryCount <= 0 ? 1 : retryCount * 5 + 1;
+}
+
 }  // namespace
+
+bool SendPipeMessageWaiting(const std::string& textUtf8, int retryCount, uint32_t command,
+                            const std::string& pipeName) {
+    return SendAttempts(base::Utf8ToGbk(textUtf8), AttemptsFor(retryCount), command, pipeName);
+}
 
 bool SendPipeMessage(const std::string& textUtf8, int retryCount, uint32_t command,
                      const std::string& pipeName) {
@@ -37,15 +56,10 @@ bool SendPipeMessage(const std::string& textUtf8, int retryCount, uint32_t comma
     if (retryCount <= 0) {
         return SendOnce(gbk, command, pipeName);
     }
-    const int attempts = retryCount * 5 + 1;
     try {
         // The thread owns copies of everything it uses, so it may outlive its caller.
-        std::thread([gbk = std::move(gbk), command, pipeName, attempts] {
-            for (int i = 0; i < attempts; ++i) {
-                if (SendOnce(gbk, command, pipeName)) {
-                    return;
-                }
-            }
+        std::thread([gbk = std::move(gbk), command, pipeName, attempts = AttemptsFor(retryCount)] {
+            SendAttempts(gbk, attempts, command, pipeName);
         }).detach();
     } catch (const std::system_error&) {
         return false;

@@ -60,4 +60,9 @@ private:
 bool SendPipeMessage(const std::string& textUtf8, int retryCount, uint32_t command,
                      const std::string& pipeName);
 
+/// The attempts of SendPipeMessage with retryCount n (n * 5 + 1 of them, at least one), made on
+/// the caller's thread; true when the message was written. For a caller that owns the thread.
+bool SendPipeMessageWaiting(const std::string& textUtf8, int retryCount, uint32_t command,
+                            const std::string& pipeName);
+
 }  // namespace zv::pipe

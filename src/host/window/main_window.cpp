@@ -1,5 +1,9 @@
 #include "host/window/main_window.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -373,7 +377,16 @@ int RunMainWindow(int showMode) {
     int exitCode = 1;
     {
         MainWindow window(settings::Options(), gHooks);
+        // A stop request from the system (logout, kill) ends the program in order, with 0.
+        const auto stop = [](gpointer data) -> gboolean {
+            static_cast<MainWindow*>(data)->Quit(0);
+            return G_SOURCE_CONTINUE;
+        };
+        const guint term = g_unix_signal_add(SIGTERM, stop, &window);
+        const guint interrupt = g_unix_signal_add(SIGINT, stop, &window);
         exitCode = window.Run(showMode);
+        g_source_remove(term);
+        g_source_remove(interrupt);
         if (ownApartment) {
             script::Apartment::Leave();
         }
