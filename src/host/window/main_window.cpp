@@ -12,6 +12,7 @@
 #include "host/window/test_hooks.h"
 #include "host/window/window_icon.h"
 #include "host/window/window_rules.h"
+#include "net/cookie_store.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "script/apartment.h"
@@ -82,6 +83,10 @@ MainWindow::MainWindow(settings::CFtsOption& options, MainWindowHooks hooks)
                                 appState_.minTrackHeight);
 
     page_ = std::make_unique<PageHost>(bridge_, platform::ProgramDirectory());
+    // The page's cookies and the program's own HTTP requests share one cookie file.
+    const std::string cookieFile = options.dataDirectory + "cookies.txt";
+    page_->PersistCookies(cookieFile);
+    net::SetCookieStorePath(cookieFile);
     gtk_container_add(GTK_CONTAINER(window_), page_->view());
     page_->onLoadFinished = [this] { OnLoadFinished(); };
     bridge_.createObject = [this](std::string_view progId) -> script::DispatchPtr {

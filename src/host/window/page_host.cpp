@@ -129,6 +129,15 @@ PageHost::~PageHost() {
     g_object_unref(context_);
 }
 
+void PageHost::PersistCookies(const std::string& cookieFile) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(context_));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT);
+}
+
 void PageHost::Navigate(const std::string& pagePath) {
     g_autofree char* uri = g_filename_to_uri(pagePath.c_str(), nullptr, nullptr);
     webkit_web_view_load_uri(view_, uri != nullptr ? uri : "about:blank");

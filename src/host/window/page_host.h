@@ -28,6 +28,8 @@ public:
     GtkWidget* view() const { return GTK_WIDGET(view_); }
     /// Loads a local page file.
     void Navigate(const std::string& pagePath);
+    /// Keeps the page's cookies in a text file (the format the program's HTTP client reads).
+    void PersistCookies(const std::string& cookieFile);
     /// True when the web process runs in WebKit's sandbox.
     bool sandboxed() const { return sandboxed_; }
 
