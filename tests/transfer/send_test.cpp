@@ -162,6 +162,9 @@ TEST_F(TwoEngines, AStoppedSendEndsCancelledWithoutEndTime) {
     SendJob job{receiver_.Url(), path, "si=42&ri=u1&msgid=9", CreateSendRecord(path)};
     WorkerThread worker;
     ASSERT_TRUE(worker.Start([job] { RunUpload(job); }));
+    // Stop once both sides are in the middle of the file.
+    auto received = IncomingRecord();
+    ASSERT_TRUE(received);
     ASSERT_TRUE(testing::WaitFor([&] { return job.record->progress.completed.load() > 0; }));
     job.record->jobStop.store(true);
     EXPECT_TRUE(worker.Join(20s));
@@ -171,8 +174,6 @@ TEST_F(TwoEngines, AStoppedSendEndsCancelledWithoutEndTime) {
     EXPECT_EQ(job.record->progress.endTime.load(), 0);
     EXPECT_LT(job.record->progress.completed.load(), 400u << 20);
     // The receiver's record of the broken upload ends as a failure, never a success.
-    auto received = IncomingRecord();
-    ASSERT_TRUE(received);
     ASSERT_TRUE(testing::WaitFor([&] { return received->progress.finished.load(); }));
     EXPECT_EQ(received->errorState.load(), kErrorFailed);
 }
