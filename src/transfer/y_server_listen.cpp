@@ -42,6 +42,7 @@ struct YServerListen<Conn>::Core {
     YSocket<char> listener;
     std::atomic<uint16_t> port{0};
     std::atomic<uint16_t> boundPort{0};
+    std::atomic<bool> listening{false};  // from a successful listen until the loop ends
 
     mutable std::mutex poolMutex;
     std::vector<std::shared_ptr<Conn>> pool;
@@ -150,6 +151,7 @@ void Listen(const std::shared_ptr<Core>& core) {
         return;
     }
     core->boundPort.store(core->listener.LocalPort());
+    core->listening.store(true);
     core->ReportStart(1);
     while (!core->stop.load()) {
         core->WaitEvent(std::chrono::milliseconds(10),
@@ -188,6 +190,7 @@ void Listen(const std::shared_ptr<Core>& core) {
             break;
         }
     }
+    core->listening.store(false);
     core->boundPort.store(0);
     core->listener.Close();
 }
@@ -253,7 +256,7 @@ void YServerListen<Conn>::Shutdown(const WaitPump& pump) {
 
 template <class Conn>
 bool YServerListen<Conn>::IsListening() const {
-    return listenThread_.Running();
+    return core_->listening.load();
 }
 
 template <class Conn>
@@ -263,7 +266,7 @@ bool YServerListen<Conn>::HoldsListeningThread() const {
 
 template <class Conn>
 void YServerListen<Conn>::ReleaseEndedThread() {
-    if (listenThread_.Held() && !listenThread_.Running()) {
+    if (listenThread_.Held() && !core_->listening.load()) {
         listenThread_.Join();
     }
 }

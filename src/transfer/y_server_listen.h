@@ -48,7 +48,7 @@ public:
     /// Stops listening and also wakes and joins every connection thread.
     void Shutdown(const WaitPump& pump = {});
 
-    /// True while the listening thread runs.
+    /// True while the listening thread listens (from its successful listen until its loop ends).
     bool IsListening() const;
     /// True when a listening thread is held (running, or ended and not yet released).
     bool HoldsListeningThread() const;
