@@ -1,5 +1,8 @@
 #include "script/xml_object.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/encoding.h"
 
 namespace zv::script {
@@ -57,8 +60,14 @@ xml::ItemIndex IndexOf(const Variant& value) {
         case VT_I8:
             return static_cast<std::int64_t>(value.IntegerValue());
         case VT_R4:
-        case VT_R8:
-            return static_cast<std::int64_t>(value.RealValue());
+        case VT_R8: {
+            // Truncated; values beyond the 32-bit range are held at its ends, NaN counts as 0.
+            const double real = value.RealValue();
+            if (std::isnan(real)) {
+                return std::int64_t{0};
+            }
+            return static_cast<std::int64_t>(std::clamp(real, -2147483648.0, 2147483647.0));
+        }
         case VT_BSTR:
             return Gbk(value.TextValue());
         default:

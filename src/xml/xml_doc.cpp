@@ -164,8 +164,15 @@ DOMElement* XmlDoc::ResolveItem(std::string_view tag, const ItemIndex& index) {
         return nullptr;
     }
     if (const auto* number = std::get_if<std::int64_t>(&index)) {
+        // Counting down from a non-positive number stops at once, so it never wraps.
         std::int64_t left = *number;
-        return FirstSameNamed(first, [&left](const DOMElement&) { return left-- <= 0; });
+        return FirstSameNamed(first, [&left](const DOMElement&) {
+            if (left <= 0) {
+                return true;
+            }
+            --left;
+            return false;
+        });
     }
     const auto* selector = std::get_if<std::string>(&index);
     if (selector == nullptr) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "script/host_info.h"
 #include "testing/recording_message_box.h"
 #include "testing/temp_dir.h"

@@ -49,6 +49,8 @@ TEST_F(XmlDocTest, ReadsThroughPathsAndSelectors) {
         {"i", N(1), "id", "2"},  // x between the two i is not counted
         {"i", N(2), "id", ""},
         {"i", N(-3), "id", "1"},
+        {"i", N(INT64_MIN), "id", "1"},
+        {"i", N(INT64_MAX), "id", ""},
         {"i", S("@id=2"), "id", "2"},
         {"i", S("@id=3"), "id", ""},
         {"i", S("@id"), "id", "1"},

@@ -187,11 +187,15 @@ std::string FallbackSaveFolder() {
         }
         endmntent(mounts);
     }
+    // One candidate per file system: the first folder found on it stands for it, so that two
+    // folders sharing one file system never compete on a free-space figure that moves.
     std::string best;
     uint64_t bestFree = 0;
-    std::set<std::string> seen;
+    std::set<dev_t> seen;
     for (const std::string& folder : candidates) {
-        if (!seen.insert(folder).second || GetFileKind(folder) != FileKind::Directory) {
+        struct stat st {};
+        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            !seen.insert(st.st_dev).second) {
             continue;
         }
         const uint64_t free = FreeSpace(folder);
