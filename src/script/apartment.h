@@ -12,7 +12,7 @@ namespace zv::script {
 /// the main thread and blocks until the call has run there (while the main thread waits for
 /// something else, it keeps serving these calls as long as it iterates its main context).
 ///
-/// Process-wide, as the specified single-threaded apartment is. A worker must never hold a
+/// Process-wide, as a single-threaded apartment is. A worker must never hold a
 /// lock the main thread needs while it waits here.
 class Apartment {
 public:

@@ -45,7 +45,7 @@ TEST(HttpUrlTest, SplitsUrls) {
     }
 }
 
-TEST(HttpDataHeaderTest, ParsesLinesAsSpecified) {
+TEST(HttpDataHeaderTest, ParsesHeaderLines) {
     CHttpDataHeader h;
     // CR is taken to be followed by LF; a bare LF also ends a line; the last line lacks an end.
     h.Parse(
