@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/encoding.h"
+#include "base/little_endian.h"
 #include "platform/file_system.h"
 
 namespace zv::settings {
@@ -32,20 +33,6 @@ std::string Scramble(std::string_view bytes) {
     return out;
 }
 
-void PutU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-uint32_t GetU32(std::string_view bytes) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
-    }
-    return value;
-}
-
 }  // namespace
 
 BrandingStatus ReadBrandingFile(const std::string& path, BrandingFields& fields) {
@@ -58,12 +45,12 @@ BrandingStatus ReadBrandingFile(const std::string& path, BrandingFields& fields)
         return BrandingStatus::Corrupt;
     }
     const std::string_view view(bytes);
-    const uint32_t length = GetU32(view.substr(8, 4));
+    const uint32_t length = base::LoadU32Le(view.substr(8, 4));
     if (length != bytes.size() - kHeaderSize) {
         return BrandingStatus::Corrupt;
     }
     const std::string payload = Scramble(view.substr(kHeaderSize));
-    if (Checksum(payload) != GetU32(view.substr(12, 4))) {
+    if (Checksum(payload) != base::LoadU32Le(view.substr(12, 4))) {
         return BrandingStatus::Corrupt;
     }
     const size_t first = payload.find('|');
@@ -83,8 +70,8 @@ std::string EncodeBrandingFile(const BrandingFields& fields) {
 
 std::string EncodeBrandingPayload(std::string_view payload) {
     std::string out(kMagic);
-    PutU32(out, static_cast<uint32_t>(payload.size()));
-    PutU32(out, Checksum(payload));
+    base::AppendU32Le(out, static_cast<uint32_t>(payload.size()));
+    base::AppendU32Le(out, Checksum(payload));
     out += Scramble(payload);
     return out;
 }
