@@ -1,4 +1,5 @@
-// The activity list: what was dropped on the page or handed over by the program.
+// The activity list: what was dropped on the page, handed over by the program, or happened on
+// the LAN.
 
 const kMaxEntries = 200;
 
@@ -13,9 +14,9 @@ export function addActivity(text) {
     }
 }
 
-/// Shows or clears the drop highlight.
+/// Shows or clears the drop highlight (files dropped go to the chosen colleague).
 export function setDragOver(active) {
-    document.getElementById('activity').classList.toggle('drag-over', active);
+    document.body.classList.toggle('drag-over', active);
 }
 
 /// The activity line of a drop.

@@ -1,10 +1,26 @@
-// The page of zv: wires the program's callbacks (callbacks.js) to the panels.
+// The page of zv: wires the program's callbacks (callbacks.js) to the panels and starts the
+// receive server.
 
 import * as host from './host.js';
 import {addActivity, describeDrop, setDragOver} from './activity.js';
+import {initColleaguesPanel} from './colleagues-panel.js';
+import {initConversationPanel, offerText, sendToSelected, splitPaths} from './conversation-panel.js';
+import {initIdentityPanel} from './identity-panel.js';
+import {startReceiveServer} from './receive-server.js';
 import {closeAction, focusSettingsPanel, initSettingsPanel} from './settings-panel.js';
+import {initTabs, showTab} from './tabs.js';
+import {initTransfers} from './transfers.js';
+import {baseName, parseResult} from './format.js';
 
 const {on} = window.zvPage;
+
+function restartServer() {
+    const {listening, port} = startReceiveServer();
+    const state = document.getElementById('server-state');
+    state.textContent = listening ? `接收端口 ${port}` : `端口 ${port} 无法接收`;
+    state.classList.toggle('down', !listening);
+    addActivity(listening ? `接收服务已启动, 端口 ${port}` : `接收服务未能在端口 ${port} 启动`);
+}
 
 on('dragover', () => {
     setDragOver(true);
@@ -14,8 +30,18 @@ on('dragleave', () => setDragOver(false));
 on('drop', (drop) => {
     setDragOver(false);
     addActivity(describeDrop(drop));
+    showTab('lan');
+    if (drop.kind === 1) {
+        sendToSelected(splitPaths(drop.text));
+    } else {
+        offerText(drop.text);
+    }
 });
-on('send-file', ({code, text}) => addActivity(`发送菜单 ${code}: ${text}`));
+on('send-file', ({code, text}) => {
+    addActivity(`发送菜单 ${code}: ${text}`);
+    showTab('lan');
+    document.getElementById('file-form').elements.path.value = splitPaths(text).join('|');
+});
 on('tray-settings', focusSettingsPanel);
 on('tray-logout', () => addActivity('退出公司网'));
 on('quit', ({fromClose}) => {
@@ -29,8 +55,28 @@ on('quit', ({fromClose}) => {
     return true;
 });
 
+document.addEventListener('zv:message', ({detail}) => {
+    addActivity(`${detail.peer} 发来消息`);
+});
+document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
+    if (change === 'added' && row.kind === 'receive') {
+        addActivity(`开始接收 ${baseName(row.state.savePath)}`);
+    } else if (change === 'finished') {
+        const result = parseResult(row.state.result);
+        const name = baseName(row.kind === 'send' ? row.state.path : row.state.savePath);
+        addActivity(`${name}: ${result.ok ? '完成' : result.message}`);
+    }
+});
+
 document.getElementById('version').textContent = host.version() ? `版本 ${host.version()}` : '';
-initSettingsPanel();
-if (!host.isHosted()) {
+initTabs();
+initIdentityPanel(restartServer);
+initSettingsPanel(restartServer);
+if (host.isHosted()) {
+    restartServer();
+} else {
     document.getElementById('message').textContent = '未在泽维办公程序中运行';
 }
+initColleaguesPanel();
+initConversationPanel();
+initTransfers();

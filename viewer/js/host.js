@@ -73,3 +73,67 @@ export function facts() {
     return all.filter(([, value]) => value !== undefined && value !== null && value !== '')
         .map(([label, value]) => [label, String(value)]);
 }
+
+/// An XML document object: loaded from a file (a page path such as ":data:x.xml") or from an
+/// XML text; null outside the program.
+export function xmlDocument(pathOrText) {
+    const info = hostInfoObject();
+    return info ? info.GetXMLDom(pathOrText) : null;
+}
+
+/// A new HTTP request object of the program; null outside the program.
+export function httpRequest() {
+    const info = hostInfoObject();
+    return info ? info.GO(3) : null;
+}
+
+/// Starts the receive server on the configured port; onEvent(number, value, text1, text2)
+/// answers the server's questions. True when it started listening.
+export function startServer(onEvent) {
+    const n = netLayerObject();
+    return n ? Boolean(n.StartServer(onEvent)) : false;
+}
+
+/// True while the receive server listens (the status query answers true or false).
+export function serverListening() {
+    const n = netLayerObject();
+    return n ? Boolean(n.StartServer(undefined, -1)) : false;
+}
+
+/// Stops the receive server.
+export function stopServer() {
+    const n = netLayerObject();
+    if (n) {
+        n.StopServer();
+    }
+}
+
+/// Sends a request with header lines on a worker; then(body, tag) gets the reply body, or
+/// false when no connection could be made.
+export function commandRequest(url, headerLines, then, tag = '') {
+    const n = netLayerObject();
+    if (!n) {
+        setTimeout(() => then(false, tag), 0);
+        return;
+    }
+    n.TestCMD(url, then, tag, headerLines);
+}
+
+/// Starts sending one file; the transfer object (IConnection) or null when the file is missing.
+export function postFile(url, path, formData) {
+    const n = netLayerObject();
+    const connection = n ? n.PostFiles(url, path, formData) : null;
+    return connection && typeof connection === 'object' ? connection : null;
+}
+
+/// The id of the oldest newly received file, or -1 when there is none.
+export function nextReceivedId() {
+    const n = netLayerObject();
+    return n ? Number(n.GetNewConnectionSeq()) : -1;
+}
+
+/// The transfer object of a record id; null when the id is unknown.
+export function transferById(id) {
+    const n = netLayerObject();
+    return n ? n.Connections(id) || null : null;
+}

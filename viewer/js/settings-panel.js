@@ -29,8 +29,8 @@ function render() {
     }
 }
 
-/// Fills the panel and wires its controls.
-export function initSettingsPanel() {
+/// Fills the panel and wires its controls; onPortChange() runs after the port changed.
+export function initSettingsPanel(onPortChange = () => {}) {
     render();
     document.getElementById('save-folder-form').addEventListener('submit', (event) => {
         event.preventDefault();
@@ -52,6 +52,7 @@ export function initSettingsPanel() {
         }
         host.setConfig('sPort', port);
         render();
+        onPortChange();
         showMessage(`端口已改为 ${port}`);
     });
     document.getElementById('options-form').addEventListener('change', (event) => {
@@ -67,6 +68,7 @@ export function initSettingsPanel() {
 
 /// Brings the panel into view (tray menu "设置面板").
 export function focusSettingsPanel() {
+    document.querySelector('[data-tab="settings"]').click();
     document.getElementById('settings').scrollIntoView();
     document.getElementById('save-folder').focus();
 }

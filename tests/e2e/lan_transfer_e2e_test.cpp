@@ -1,0 +1,360 @@
+// Two programs on the bundled page talk over the LAN, each with its own home, settings,
+// colleague list and port, driven by their pages' scripts (pages/lan_peer.js): probes with the
+// right and a wrong user id, messages both ways, a 100 MB file that must arrive byte for byte
+// with success records on both sides, and a send cancelled on its way. Where the test can make
+// network namespaces, each program runs in its own with its own address; otherwise both run on
+// 127.0.0.1.
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "base/encoding.h"
+#include "page_test.h"
+
+namespace zv {
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+constexpr uint64_t kBigFileBytes = 100ull * 1000 * 1000;
+constexpr uint64_t kCancelFileBytes = 1ull << 30;  // sparse: only what was sent lands on disk
+
+// The iproute2 tool, or "" when it is not installed.
+std::string IpTool() {
+    for (const char* path : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (access(path, X_OK) == 0) {
+            return path;
+        }
+    }
+    return "";
+}
+
+bool RunQuietly(const std::vector<std::string>& argv) {
+    testing::ChildProcess process(argv);
+    return process.Wait(10s) == 0;
+}
+
+// Two network namespaces joined by a veth pair and nothing else, so no packet can leave the
+// machine. Addresses come from a documentation range that is routed nowhere. Both namespaces
+// are deleted again at the end, also when the test fails.
+class NamespacePair {
+public:
+    static constexpr const char* kAddresses[2] = {"192.0.2.1", "192.0.2.2"};
+
+    NamespacePair() : ip_(IpTool()) {
+        if (ip_.empty() || geteuid() != 0) {
+            return;
+        }
+        RemoveStale();
+        const std::string id = std::to_string(getpid());
+        names_[0] = "zve2e-a-" + id;
+        names_[1] = "zve2e-b-" + id;
+        const std::string links[2] = {"zvea" + id, "zveb" + id};
+        bool ok = RunQuietly({ip_, "netns", "add", names_[0]});
+        created_ = ok ? 1 : 0;
+        ok = ok && RunQuietly({ip_, "netns", "add", names_[1]});
+        created_ = ok ? 2 : created_;
+        ok = ok &&
+             RunQuietly({ip_, "link", "add", links[0], "type", "veth", "peer", "name", links[1]});
+        for (int side = 0; side < 2 && ok; ++side) {
+            const std::string& ns = names_[side];
+            ok = RunQuietly({ip_, "link", "set", links[side], "netns", ns}) &&
+                 RunQuietly({ip_, "-n", ns, "addr", "add", std::string(kAddresses[side]) + "/24",
+                             "dev", links[side]}) &&
+                 RunQuietly({ip_, "-n", ns, "link", "set", links[side], "up"}) &&
+                 RunQuietly({ip_, "-n", ns, "link", "set", "lo", "up"});
+        }
+        ready_ = ok;
+    }
+    ~NamespacePair() {
+        // Deleting a namespace also deletes the veth end inside it (and so its peer).
+        for (int i = 0; i < created_; ++i) {
+            RunQuietly({ip_, "netns", "del", names_[i]});
+        }
+    }
+    NamespacePair(const NamespacePair&) = delete;
+    NamespacePair& operator=(const NamespacePair&) = delete;
+
+    bool ready() const { return ready_; }
+    /// The command prefix that runs a program inside one side's namespace.
+    std::vector<std::string> Prefix(int side) const { return {ip_, "netns", "exec", names_[side]}; }
+
+private:
+    // Namespaces left by an earlier run that was killed before it could clean up.
+    void RemoveStale() const {
+        std::FILE* list = popen((ip_ + " netns list 2>/dev/null").c_str(), "r");
+        if (list == nullptr) {
+            return;
+        }
+        char line[256];
+        std::vector<std::string> stale;
+        while (std::fgets(line, sizeof line, list) != nullptr) {
+            const std::string entry(line, std::strcspn(line, " \n"));
+            if (entry.rfind("zve2e-", 0) != 0 || entry.size() < 9) {
+                continue;
+            }
+            const pid_t owner = std::atoi(entry.c_str() + 8);
+            if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) {
+                stale.push_back(entry);
+            }
+        }
+        pclose(list);
+        for (const std::string& name : stale) {
+            RunQuietly({ip_, "netns", "del", name});
+        }
+    }
+
+    std::string ip_;
+    std::string names_[2];
+    int created_ = 0;
+    bool ready_ = false;
+};
+
+// A loopback port that refuses connections: bound, never listening, held for the test.
+class ClosedPort {
+public:
+    ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { close(fd_); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+// A port that was free a moment ago.
+int FreeLoopbackPort() {
+    ClosedPort probe;
+    return probe.port();
+}
+
+// One of the two programs: its own home with settings, colleague list and receive folder.
+struct Peer {
+    std::string role;
+    std::string name;
+    std::string userId;
+    std::string address;
+    int port = 0;
+    testing::TempDir dir;
+
+    std::string home() const { return dir / "home"; }
+    std::string dataDir() const { return home() + "/.config/zv/data"; }
+    std::string saveDir() const { return home() + "/recv"; }
+    std::string logFile() const { return dir / "page.log"; }
+    std::string messageFile() const { return dir / "messages.log"; }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"HOME", home()},
+                {"XDG_CONFIG_HOME", home() + "/.config"},
+                {"XDG_DATA_HOME", home() + "/.local/share"},
+                {"XDG_CACHE_HOME", home() + "/.cache"},
+                {"XDG_RUNTIME_DIR", dir / "run"},
+                {"ZV_MACHINE_CONFIG_DIR", dir / "etc"},
+                {"ZV_TEST_HOOKS", logFile()},
+                {"ZV_TEST_MESSAGE_LOG", messageFile()}};
+    }
+};
+
+// Writes a peer's settings (port, save folder, user, the test's role values) and its colleague
+// list holding the other peer.
+void Prepare(const Peer& self, const Peer& other, int closedPort,
+             const std::map<std::string, std::string>& extra) {
+    fs::create_directories(self.dataDir());
+    fs::create_directories(self.saveDir());
+    fs::create_directories(self.dir / "run");
+    fs::permissions(self.dir / "run", fs::perms::owner_all);
+    std::string ini =
+        "[client]\nclientport=" + std::to_string(self.port) +
+        "\n[server]\nserverport=" + std::to_string(self.port) + "\nsavedir=" + self.saveDir() +
+        "/\n[dll]\nuserId=" + self.userId + "\nuserName=" + self.name + "\ne2eRole=" + self.role +
+        "\ne2ePeerName=" + other.name + "\ne2eClosedPort=" + std::to_string(closedPort) + "\n";
+    for (const auto& [key, value] : extra) {
+        ini += key + "=" + value + "\n";
+    }
+    testing::WriteFile(self.dataDir() + "/config.ini", ini);
+    // XML documents are kept in GBK.
+    testing::WriteFile(
+        self.dataDir() + "/colleagues.xml",
+        base::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+                        "<colleagues><colleague><name>" +
+                        other.name + "</name><id>" + other.userId + "</id><address>" +
+                        other.address + "</address><port>" + std::to_string(other.port) +
+                        "</port><folder></folder></colleague></colleagues>"));
+}
+
+// A file of pseudo-random bytes, so that a misplaced block cannot go unnoticed.
+void WriteRandomFile(const std::string& path, uint64_t size) {
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937_64 random(20261212);
+    std::vector<uint64_t> block(1 << 16);
+    for (uint64_t written = 0; written < size;) {
+        for (uint64_t& word : block) {
+            word = random();
+        }
+        const uint64_t n = std::min<uint64_t>(size - written, block.size() * sizeof(uint64_t));
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+        written += n;
+    }
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary);
+    std::ifstream fb(b, std::ios::binary);
+    if (!fa || !fb) {
+        return false;
+    }
+    std::vector<char> ba(1 << 20);
+    std::vector<char> bb(1 << 20);
+    while (true) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        if (fa.gcount() != fb.gcount() ||
+            !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) {
+            return false;
+        }
+        if (fa.gcount() == 0) {
+            return true;
+        }
+    }
+}
+
+size_t CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+std::string LineWith(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) {
+            return line;
+        }
+    }
+    return "";
+}
+
+class LanTransferTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // The bundled page as shipped, with the test harness and the driver script added.
+        fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
+        std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
+        std::ofstream(programDir_ / "viewer/lan_peer.js") << PageSource("lan_peer.js");
+        const std::string page = testing::ReadFile(ZV_E2E_VIEWER "/viewer.html");
+        std::ofstream(programDir_ / "viewer/viewer.html")
+            << Replace(page, "</body>",
+                       "<script src=\"harness.js\"></script>\n"
+                       "<script type=\"module\" src=\"lan_peer.js\"></script>\n</body>");
+        a_.role = "a";
+        a_.name = "张三";
+        a_.userId = "1001";
+        b_.role = "b";
+        b_.name = "李四";
+        b_.userId = "2002";
+    }
+
+    // Runs both programs (each behind its command prefix) and checks what they did.
+    void Exchange(const std::vector<std::string>& prefixA, const std::vector<std::string>& prefixB,
+                  int closedPortA, int closedPortB) {
+        const std::string big = a_.dir / "big.bin";
+        const std::string cancelled = a_.dir / "cancel.bin";
+        WriteRandomFile(big, kBigFileBytes);
+        std::ofstream(cancelled).close();
+        fs::resize_file(cancelled, kCancelFileBytes);
+        Prepare(a_, b_, closedPortB, {{"e2eBigFile", big}, {"e2eCancelFile", cancelled}});
+        Prepare(b_, a_, closedPortA, {});
+
+        auto command = [&](std::vector<std::string> prefix) {
+            prefix.push_back((programDir_ / "zv").string());
+            return prefix;
+        };
+        int exitA = -1;
+        int exitB = -1;
+        std::string errorsA;
+        std::string errorsB;
+        {
+            testing::ChildProcess programB(command(prefixB), b_.Environment());
+            testing::ChildProcess programA(command(prefixA), a_.Environment());
+            exitA = programA.Wait(40s);
+            exitB = programB.Wait(10s);
+            errorsA = programA.StandardError();
+            errorsB = programB.StandardError();
+        }
+        const auto logA = Lines(testing::ReadFile(a_.logFile()));
+        const auto logB = Lines(testing::ReadFile(b_.logFile()));
+        const std::string both =
+            "A:\n" + Joined(logA) + errorsA + "\nB:\n" + Joined(logB) + errorsB;
+        ASSERT_EQ(exitA, 0) << both;
+        ASSERT_EQ(exitB, 0) << both;
+        EXPECT_EQ(CountPrefix(logA, "FAIL") + CountPrefix(logB, "FAIL"), 0u) << both;
+        EXPECT_EQ(CountPrefix(logA, "ok "), 19u) << both;
+        EXPECT_EQ(CountPrefix(logB, "ok "), 9u) << both;
+        EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": 你好, 我是张三")) << both;
+        EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到, 李四在线")) << both;
+        EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": bye")) << both;
+
+        // The receiver's records: the file in the sender's folder, a success on the 100 MB
+        // file and no success on the cancelled one.
+        const std::string folder = b_.saveDir() + "/张三";
+        const std::string bigRecord = LineWith(logB, folder + "/big.bin");
+        EXPECT_NE(bigRecord.find(R"("result":"1\r\n{msgid:-1}")"), std::string::npos) << both;
+        EXPECT_NE(bigRecord.find(",si:1001}"), std::string::npos) << both;
+        EXPECT_NE(bigRecord.find("\"from\":\"" + a_.address + "\""), std::string::npos) << both;
+        const std::string cancelRecord = LineWith(logB, folder + "/cancel.bin");
+        EXPECT_NE(cancelRecord.find(R"("result":"0\r\n)"), std::string::npos) << both;
+        EXPECT_TRUE(SameContent(big, folder + "/big.bin"));
+        EXPECT_LT(fs::file_size(folder + "/cancel.bin"), kCancelFileBytes);
+
+        EXPECT_EQ(testing::ReadFile(a_.messageFile()), "<missing>");
+        EXPECT_EQ(testing::ReadFile(b_.messageFile()), "<missing>");
+    }
+
+    Peer a_;
+    Peer b_;
+};
+
+TEST_F(LanTransferTest, TwoProgramsInTheirOwnNetworkNamespaces) {
+    NamespacePair namespaces;
+    if (!namespaces.ready()) {
+        GTEST_SKIP() << "cannot make network namespaces here (needs root and iproute2); "
+                        "the loopback test covers the exchange";
+    }
+    a_.address = NamespacePair::kAddresses[0];
+    b_.address = NamespacePair::kAddresses[1];
+    a_.port = 8686;  // each namespace has its own ports: both use the default
+    b_.port = 8686;
+    Exchange(namespaces.Prefix(0), namespaces.Prefix(1), 8687, 8687);
+}
+
+TEST_F(LanTransferTest, TwoProgramsOnLoopback) {
+    a_.address = "127.0.0.1";
+    b_.address = "127.0.0.1";
+    a_.port = FreeLoopbackPort();
+    do {
+        b_.port = FreeLoopbackPort();
+    } while (b_.port == a_.port);
+    ClosedPort closed;
+    Exchange({}, {}, closed.port(), closed.port());
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,192 @@
+// Drives the bundled page of one of two programs that talk over the LAN. The settings tell the
+// role: the sender ("a") probes its colleague, exchanges messages with it, sends a file and
+// cancels a second send; the receiver ("b") answers, probes back, and when the sender says
+// "bye" reports the files it received. Both find each other in their colleague lists.
+import * as host from './js/host.js';
+import * as colleagues from './js/colleague-store.js';
+import * as lan from './js/lan.js';
+import * as messages from './js/messages.js';
+import * as transfers from './js/transfers.js';
+import {me} from './js/identity.js';
+
+const role = String(host.getConfig('e2eRole'));
+let ended = false;
+
+function end(code) {
+    if (!ended) {
+        ended = true;
+        log('end ' + code);
+        t.Quit(code);
+    }
+}
+
+function fail(text) {
+    log('FAIL ' + text);
+    for (const row of transfers.all()) {
+        log('transfer ' + row.kind + ' ' + JSON.stringify(row.state));
+    }
+    end(3);
+}
+
+setTimeout(() => fail('time-out in role ' + role), 25000);
+
+// Calls then() once cond() holds, polling; fails after ms.
+function waitFor(what, cond, then, ms = 10000) {
+    const until = Date.now() + ms;
+    const step = () => {
+        let ready = false;
+        try {
+            ready = cond();
+        } catch (e) {
+            fail(what + ': ' + e);
+            return;
+        }
+        if (ready) {
+            then();
+        } else if (Date.now() > until) {
+            fail('waiting for ' + what);
+        } else {
+            setTimeout(step, 10);
+        }
+    };
+    step();
+}
+
+// Probes until the peer answers as the right user (it may still be starting).
+function probeUntilOnline(peer, then) {
+    const until = Date.now() + 10000;
+    const again = () => lan.probe(peer, (state) => {
+        if (state === 'online') {
+            log('ok probe online');
+            then();
+        } else if (Date.now() > until) {
+            fail('peer never online, last ' + state);
+        } else {
+            setTimeout(again, 100);
+        }
+    });
+    again();
+}
+
+// A probe with a wrong user id, and one to a port where nobody listens.
+function probeWrongUserAndNobody(peer, then) {
+    lan.probe({...peer, id: String(Number(peer.id) + 1)}, (wrong) => {
+        check('probe wrong ri', wrong, 'wrong-user');
+        lan.probe({...peer, port: String(host.getConfig('e2eClosedPort'))}, (nobody) => {
+            check('probe closed port', nobody, 'offline');
+            then();
+        });
+    });
+}
+
+function sendMessage(peer, text, then) {
+    const message = messages.send(peer, text);
+    waitFor('delivery of ' + text, () => message.state !== 'sending', () => {
+        check('message delivered: ' + text, message.state, 'delivered');
+        then();
+    });
+}
+
+// Messages that came in while the page was still starting are in the list already.
+const received = messages.all().filter((m) => m.direction === 'in');
+document.addEventListener('zv:message', ({detail}) => {
+    log('message from ' + detail.address + ': ' + detail.text);
+    received.push(detail);
+});
+
+// Hands the messages to then() one by one, in the order they came.
+let taken = 0;
+function nextMessage(then) {
+    waitFor('a message', () => received.length > taken, () => then(received[taken++]));
+}
+
+function sender(peer) {
+    probeUntilOnline(peer, () => probeWrongUserAndNobody(peer, () => {
+        sendMessage(peer, '你好, 我是' + me().name, () => {
+            nextMessage((reply) => {
+                check('reply text', reply.text, '收到, ' + peer.name + '在线');
+                sendBigFile(peer);
+            });
+        });
+    }));
+}
+
+function sendBigFile(peer) {
+    const path = String(host.getConfig('e2eBigFile'));
+    const {started} = transfers.sendFiles(peer, [path]);
+    check('big send started', started.length, 1);
+    const row = started[0];
+    waitFor('the big send', () => row.finished, () => {
+        const s = row.state;
+        log('send result ' + JSON.stringify(s.result));
+        check('big send result', s.result, '1\r\n{msgid:' + row.messageId + '}');
+        check('big send error state', s.error, 0);
+        check('big send complete', s.done === s.size && s.size > 0, true);
+        check('big send percent', s.percent, 100);
+        check('big send end time', s.endTime !== '', true);
+        check('big send row', row.element.querySelector('.state').textContent, '已送达');
+        sendAndCancel(peer);
+    }, 20000);
+}
+
+// Cancels a send in the middle: once more has been handed to the connection than any buffers
+// on the way can hold, so the receiver has its record of the file by then.
+const kCancelAfterBytes = 16 * 1024 * 1024;
+
+function sendAndCancel(peer) {
+    const path = String(host.getConfig('e2eCancelFile'));
+    const row = transfers.sendFiles(peer, [path]).started[0];
+    waitFor('bytes on the way', () => Number(row.connection.CompleteSize) > kCancelAfterBytes, () => {
+        transfers.cancel(row);
+        waitFor('the cancelled send', () => row.finished, () => {
+            const s = row.state;
+            log('cancel result ' + JSON.stringify(s.result));
+            check('cancel result', s.result, '0\r\n您已取消');
+            check('cancel error state', s.error, 1);
+            check('cancel end time', s.endTime, '');
+            check('cancel stopped early', s.done < s.size, true);
+            sendMessage(peer, 'bye', () => end(0));
+        });
+    });
+}
+
+function receiver(peer) {
+    nextMessage((hello) => {
+        check('hello text', hello.text, '你好, 我是' + peer.name);
+        check('hello address', hello.address, peer.address);
+        probeUntilOnline(peer, () => probeWrongUserAndNobody(peer, () => {
+            sendMessage(peer, '收到, ' + me().name + '在线', () => {
+                nextMessage((bye) => {
+                    check('bye text', bye.text, 'bye');
+                    // The transfers page reports each received file once it is finished.
+                    waitFor('received files', () => {
+                        const got = transfers.all().filter((r) => r.kind === 'receive');
+                        return got.length === 2 && got.every((r) => r.finished);
+                    }, report);
+                });
+            });
+        }));
+    });
+}
+
+function report() {
+    for (const row of transfers.all().filter((r) => r.kind === 'receive')) {
+        const s = row.state;
+        log('received ' + JSON.stringify({path: s.savePath, result: s.result, from: s.address,
+                                           host: s.hostName, size: s.size, done: s.done}));
+    }
+    end(0);
+}
+
+try {
+    check('server listening', host.serverListening(), true);
+    const peer = colleagues.list()[0];
+    check('colleague from the list', peer && peer.name, String(host.getConfig('e2ePeerName')));
+    if (role === 'a') {
+        sender(peer);
+    } else {
+        receiver(peer);
+    }
+} catch (e) {
+    fail('exception ' + e);
+}

@@ -1,0 +1,131 @@
+// The colleagues: name, user id, address, port and an optional own receive folder, kept as an
+// XML list in the data folder (":data:colleagues.xml"):
+//   <colleagues><colleague><name/><id/><address/><port/><folder/></colleague>...</colleagues>
+// Outside the program the list lives in memory only.
+
+import * as host from './host.js';
+import {isValidUserId, low32} from './identity.js';
+
+const kFile = ':data:colleagues.xml';
+const kFields = ['name', 'id', 'address', 'port', 'folder'];
+
+let doc = null;
+let colleagues = null;
+
+function open() {
+    if (colleagues !== null) {
+        return;
+    }
+    colleagues = [];
+    doc = host.xmlDocument(kFile);
+    if (!doc) {
+        return;
+    }
+    if (!doc.isLoadOk) {
+        doc.loadXML('<colleagues/>');  // a first start: the file is written on the first change
+        return;
+    }
+    const count = Number(doc.getItemCount('colleague')) || 0;
+    for (let i = 0; i < count; ++i) {
+        const c = {};
+        for (const field of kFields) {
+            c[field] = String(doc.getItemChildText('colleague', field, i) || '').trim();
+        }
+        if (validate(c) === '') {
+            colleagues.push(c);
+        }
+    }
+}
+
+function store() {
+    if (!doc) {
+        return true;
+    }
+    // The document is written anew from the list, so indexes never drift.
+    doc.loadXML('<colleagues/>');
+    colleagues.forEach((c, i) => {
+        doc.createElement('colleague');
+        for (const field of kFields) {
+            doc.setItemChildText('colleague', field, String(c[field] || ''), i, true);
+        }
+    });
+    return Boolean(doc.save());
+}
+
+/// Why a colleague cannot be kept ('' when it can).
+export function validate(c) {
+    if (!String(c.name || '').trim()) {
+        return '请填写姓名';
+    }
+    if (!isValidUserId(String(c.id || '').trim())) {
+        return '用户编号必须是 1 到 2147483647 之间的整数';
+    }
+    if (!/^[A-Za-z0-9.:\-]+$/.test(String(c.address || '').trim())) {
+        return '请填写对方的地址 (如 192.168.1.20)';
+    }
+    const port = Number(c.port);
+    if (!Number.isInteger(port) || port < 1 || port > 65535) {
+        return '端口必须是 1 到 65535 之间的整数';
+    }
+    return '';
+}
+
+function normalized(c) {
+    return {
+        name: String(c.name).trim(),
+        id: String(c.id).trim(),
+        address: String(c.address).trim(),
+        port: String(Number(c.port)),
+        folder: String(c.folder || '').trim(),
+    };
+}
+
+/// All colleagues, in list order (copies).
+export function list() {
+    open();
+    return colleagues.map((c) => ({...c}));
+}
+
+/// Adds a colleague or, when `index` is given, replaces that one. '' on success, else the
+/// reason it was refused.
+export function save(c, index = -1) {
+    open();
+    const problem = validate(c);
+    if (problem) {
+        return problem;
+    }
+    const entry = normalized(c);
+    const clash = colleagues.findIndex((o, i) => i !== index && o.id === entry.id);
+    if (clash >= 0) {
+        return `用户编号 ${entry.id} 已属于 ${colleagues[clash].name}`;
+    }
+    if (index >= 0 && index < colleagues.length) {
+        colleagues[index] = entry;
+    } else {
+        colleagues.push(entry);
+    }
+    return store() ? '' : '同事列表无法保存';
+}
+
+/// Removes the colleague at `index`.
+export function remove(index) {
+    open();
+    if (index >= 0 && index < colleagues.length) {
+        colleagues.splice(index, 1);
+        store();
+    }
+}
+
+/// The colleague whose user id has these low 32 bits (what the receive server reports).
+export function findBySenderId(senderId) {
+    open();
+    const found = colleagues.find((c) => low32(c.id) === Number(senderId));
+    return found ? {...found} : null;
+}
+
+/// The colleague at an address, when exactly one is there.
+export function findByAddress(address) {
+    open();
+    const found = colleagues.filter((c) => c.address === String(address));
+    return found.length === 1 ? {...found[0]} : null;
+}

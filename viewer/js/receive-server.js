@@ -1,0 +1,56 @@
+// The receive server: started when the page loads, on the port of the settings. Its event
+// function answers the server's questions (the local user id, the folder for a sender's files)
+// and takes in text messages.
+
+import * as host from './host.js';
+import * as colleagues from './colleague-store.js';
+import * as messages from './messages.js';
+import {me} from './identity.js';
+import {joinPath} from './format.js';
+
+// Event numbers of the server event function.
+const kEventMessage = 89;
+const kEventUserId = 92;
+const kEventSenderFolder = 93;
+
+// A name that is safe as one folder name.
+function folderName(text) {
+    const name = String(text).replace(/[\\/:*?"<>|\x00-\x1f]/g, '_').replace(/^\.+/, '_').trim();
+    return name || '_';
+}
+
+/// The folder files from a sender go to: the colleague's own folder when one is set, else a
+/// folder named after the colleague (or the sender's id) inside the save folder.
+export function folderForSender(senderId) {
+    const colleague = colleagues.findBySenderId(senderId);
+    if (colleague && colleague.folder) {
+        return colleague.folder;
+    }
+    return joinPath(host.savePath(), folderName(colleague ? colleague.name : senderId));
+}
+
+function onServerEvent(number, value, first, second) {
+    switch (Number(number)) {
+        case kEventUserId:
+            return me().id;
+        case kEventSenderFolder:
+            return folderForSender(Number(value));
+        case kEventMessage:
+            messages.received(String(first || ''), String(second || ''));
+            return undefined;
+        default:
+            return undefined;
+    }
+}
+
+/// Starts (or restarts) the server; {listening, port}.
+export function startReceiveServer() {
+    host.stopServer();
+    host.startServer(onServerEvent);
+    return status();
+}
+
+/// Whether the server listens and on which port.
+export function status() {
+    return {listening: host.serverListening(), port: Number(host.getConfig('sPort')) || 0};
+}
