@@ -64,7 +64,8 @@ document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
     } else if (change === 'finished') {
         const result = parseResult(row.state.result);
         const name = baseName(row.kind === 'send' ? row.state.path : row.state.savePath);
-        addActivity(`${name}: ${result.ok ? '完成' : result.message}`);
+        const what = row.kind === 'send' ? `发送 ${name}` : `接收 ${name}`;
+        addActivity(`${what}: ${result.ok ? '完成' : result.message}`);
     }
 });
 

@@ -111,11 +111,17 @@ function sender(peer) {
     }));
 }
 
+// The newest send on the transfers page.
+function lastSend() {
+    return transfers.all().filter((r) => r.kind === 'send').pop();
+}
+
+// The big file goes the way of a file dropped on the window.
 function sendBigFile(peer) {
     const path = String(host.getConfig('e2eBigFile'));
-    const {started} = transfers.sendFiles(peer, [path]);
-    check('big send started', started.length, 1);
-    const row = started[0];
+    window.i_DropFile_DoDrop(path + '|', 0, 20, 20, 1);
+    const row = lastSend();
+    check('big send started', Boolean(row) && row.state.path, path);
     waitFor('the big send', () => row.finished, () => {
         const s = row.state;
         log('send result ' + JSON.stringify(s.result));
@@ -130,14 +136,22 @@ function sendBigFile(peer) {
 }
 
 // Cancels a send in the middle: once more has been handed to the connection than any buffers
-// on the way can hold, so the receiver has its record of the file by then.
+// on the way can hold, so the receiver has its record of the file by then. The file goes by
+// the path field, the cancel by the row's button, the last message by the message field.
 const kCancelAfterBytes = 16 * 1024 * 1024;
 
+function submit(formId, field, value) {
+    const form = document.getElementById(formId);
+    form.elements[field].value = value;
+    form.requestSubmit();
+}
+
 function sendAndCancel(peer) {
-    const path = String(host.getConfig('e2eCancelFile'));
-    const row = transfers.sendFiles(peer, [path]).started[0];
-    waitFor('bytes on the way', () => Number(row.connection.CompleteSize) > kCancelAfterBytes, () => {
-        transfers.cancel(row);
+    submit('file-form', 'path', String(host.getConfig('e2eCancelFile')));
+    const row = lastSend();
+    const done = () => Number(row.connection.CompleteSize);
+    waitFor('bytes on the way', () => done() > kCancelAfterBytes, () => {
+        row.element.querySelector('.cancel').click();
         waitFor('the cancelled send', () => row.finished, () => {
             const s = row.state;
             log('cancel result ' + JSON.stringify(s.result));
@@ -145,7 +159,12 @@ function sendAndCancel(peer) {
             check('cancel error state', s.error, 1);
             check('cancel end time', s.endTime, '');
             check('cancel stopped early', s.done < s.size, true);
-            sendMessage(peer, 'bye', () => end(0));
+            submit('message-form', 'text', 'bye');
+            const bye = messages.all().pop();
+            waitFor('delivery of bye', () => bye.state !== 'sending', () => {
+                check('message delivered: bye', bye.state, 'delivered');
+                end(0);
+            });
         });
     });
 }
