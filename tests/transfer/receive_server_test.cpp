@@ -255,15 +255,23 @@ TEST_F(ReceiveServerTest, StartingTwiceIsRefusedAndAStoppedServerStartsAgain) {
     EXPECT_EQ(Exchange(RequestHead({{"CMD2", "TestLanUser"}, {"ri", "u1"}})), kSuccessReply);
 }
 
+// StartListening returns as soon as the listening thread has reported its failed start, while
+// that thread may still be on its way out: the server must not count it as listening then
+// (it once did, when the listening state was the thread's liveness, in most rounds). Several
+// rounds, so that such a window shows.
 TEST(ReceiveServerPort, APortInUseEndsTheListeningThreadAtOnce) {
     YSocket<char> holder;
     holder.Listen(0, 5);
-    YServerListen<YFTrans_Recv> server;
-    EXPECT_TRUE(server.StartListening(holder.LocalPort()));
-    EXPECT_FALSE(server.IsListening());
-    EXPECT_TRUE(server.HoldsListeningThread());
-    server.ReleaseEndedThread();
-    EXPECT_FALSE(server.HoldsListeningThread());
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        YServerListen<YFTrans_Recv> server;
+        EXPECT_TRUE(server.StartListening(holder.LocalPort()));
+        EXPECT_FALSE(server.IsListening());
+        EXPECT_TRUE(server.HoldsListeningThread());
+        server.ReleaseEndedThread();
+        EXPECT_FALSE(server.HoldsListeningThread());
+        EXPECT_FALSE(server.IsListening());
+    }
 }
 
 }  // namespace
