@@ -307,7 +307,7 @@ protected:
         ASSERT_EQ(exitB, 0) << both;
         EXPECT_EQ(CountPrefix(logA, "FAIL") + CountPrefix(logB, "FAIL"), 0u) << both;
         EXPECT_EQ(CountPrefix(logA, "ok "), 19u) << both;
-        EXPECT_EQ(CountPrefix(logB, "ok "), 9u) << both;
+        EXPECT_EQ(CountPrefix(logB, "ok "), 10u) << both;
         EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": 你好, 我是张三")) << both;
         EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到, 李四在线")) << both;
         EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": bye")) << both;
@@ -323,6 +323,18 @@ protected:
         EXPECT_NE(cancelRecord.find(R"("result":"0\r\n)"), std::string::npos) << both;
         EXPECT_TRUE(SameContent(big, folder + "/big.bin"));
         EXPECT_LT(fs::file_size(folder + "/cancel.bin"), kCancelFileBytes);
+
+        // The colleague the receiver added through its form was saved with the one it had.
+        std::string list;  // the lines of the file, without line ends and indentation
+        for (const std::string& line :
+             Lines(base::GbkToUtf8(testing::ReadFile(b_.dataDir() + "/colleagues.xml")))) {
+            list += line.substr(std::min(line.find_first_not_of(' '), line.size()));
+            list.erase(list.find_last_not_of('\r') + 1);
+        }
+        EXPECT_NE(list.find("<name>张三</name><id>1001</id>"), std::string::npos) << list;
+        EXPECT_NE(list.find("<name>王五</name><id>3003</id><address>127.0.0.1</address>"),
+                  std::string::npos)
+            << list;
 
         EXPECT_EQ(testing::ReadFile(a_.messageFile()), "<missing>");
         EXPECT_EQ(testing::ReadFile(b_.messageFile()), "<missing>");

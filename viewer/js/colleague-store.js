@@ -8,6 +8,9 @@ import {isValidUserId, low32} from './identity.js';
 
 const kFile = ':data:colleagues.xml';
 const kFields = ['name', 'id', 'address', 'port', 'folder'];
+// The document's parser takes no self-closing root, and texts are stored as they are (no
+// entities), so a text may not hold the characters that start or end a tag.
+const kEmptyList = '<colleagues></colleagues>';
 
 let doc = null;
 let colleagues = null;
@@ -22,7 +25,7 @@ function open() {
         return;
     }
     if (!doc.isLoadOk) {
-        doc.loadXML('<colleagues/>');  // a first start: the file is written on the first change
+        doc.loadXML(kEmptyList);  // a first start: the file is written on the first change
         return;
     }
     const count = Number(doc.getItemCount('colleague')) || 0;
@@ -42,7 +45,7 @@ function store() {
         return true;
     }
     // The document is written anew from the list, so indexes never drift.
-    doc.loadXML('<colleagues/>');
+    doc.loadXML(kEmptyList);
     colleagues.forEach((c, i) => {
         doc.createElement('colleague');
         for (const field of kFields) {
@@ -56,6 +59,9 @@ function store() {
 export function validate(c) {
     if (!String(c.name || '').trim()) {
         return '请填写姓名';
+    }
+    if (kFields.some((field) => /[<>]/.test(String(c[field] || '')))) {
+        return '不能含有 < 或 >';
     }
     if (!isValidUserId(String(c.id || '').trim())) {
         return '用户编号必须是 1 到 2147483647 之间的整数';

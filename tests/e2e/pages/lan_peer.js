@@ -169,7 +169,22 @@ function sendAndCancel(peer) {
     });
 }
 
+// Adds a colleague through the panel's form; the list is saved to the data folder.
+function addColleague() {
+    document.getElementById('colleague-add').click();
+    const form = document.getElementById('colleague-form');
+    const fields = {name: '王五', id: '3003', address: '127.0.0.1',
+                    port: String(host.getConfig('e2eClosedPort')), folder: ''};
+    for (const [name, value] of Object.entries(fields)) {
+        form.elements[name].value = value;
+    }
+    form.requestSubmit();
+    check('colleague added', colleagues.list().map((c) => c.name).join(','),
+          String(host.getConfig('e2ePeerName')) + ',王五');
+}
+
 function receiver(peer) {
+    addColleague();
     nextMessage((hello) => {
         check('hello text', hello.text, '你好, 我是' + peer.name);
         check('hello address', hello.address, peer.address);
