@@ -73,6 +73,10 @@ export function validate(c) {
     if (!Number.isInteger(port) || port < 1 || port > 65535) {
         return '端口必须是 1 到 65535 之间的整数';
     }
+    const folder = String(c.folder || '').trim();
+    if (folder !== '' && !folder.startsWith('/')) {
+        return '接收目录必须是完整路径 (以 / 开头)';
+    }
     return '';
 }
 

@@ -21,15 +21,19 @@ export function low32(id) {
     return Number(BigInt.asIntN(32, BigInt(String(id).trim() || '0')));
 }
 
+let current = null;
+
 /// The local user: {id, name}. A program without an id gets a random one on first use.
 export function me() {
-    let id = String(host.getConfig(kIdKey) || '');
-    if (!isValidUserId(id)) {
-        id = String(100000 + Math.floor(Math.random() * 900000000));
-        host.setConfig(kIdKey, id);
+    if (current === null) {
+        let id = String(host.getConfig(kIdKey) || '');
+        if (!isValidUserId(id)) {
+            id = String(100000 + Math.floor(Math.random() * 900000000));
+            host.setConfig(kIdKey, id);
+        }
+        current = {id, name: String(host.getConfig(kNameKey) || '') || '我'};
     }
-    const name = String(host.getConfig(kNameKey) || '') || '我';
-    return {id, name};
+    return {...current};
 }
 
 /// Changes the local user; false (and nothing changed) when the id is not a valid id.
@@ -37,7 +41,8 @@ export function setMe({id, name}) {
     if (!isValidUserId(id)) {
         return false;
     }
-    host.setConfig(kIdKey, String(id));
+    current = {id: String(id), name: String(name || '').trim() || '我'};
+    host.setConfig(kIdKey, current.id);
     host.setConfig(kNameKey, String(name || '').trim());
     return true;
 }
