@@ -55,7 +55,8 @@ public:
         const std::string id = std::to_string(getpid());
         names_[0] = "zve2e-a-" + id;
         names_[1] = "zve2e-b-" + id;
-        const std::string links[2] = {"zvea" + id, "zveb" + id};
+        link_ = "zvea" + id;
+        const std::string links[2] = {link_, "zveb" + id};
         bool ok = RunQuietly({ip_, "netns", "add", names_[0]});
         created_ = ok ? 1 : 0;
         ok = ok && RunQuietly({ip_, "netns", "add", names_[1]});
@@ -73,9 +74,13 @@ public:
         ready_ = ok;
     }
     ~NamespacePair() {
-        // Deleting a namespace also deletes the veth end inside it (and so its peer).
+        // Deleting a namespace also deletes the veth end inside it (and so its peer); a pair
+        // that never moved into them is deleted by its name.
         for (int i = 0; i < created_; ++i) {
             RunQuietly({ip_, "netns", "del", names_[i]});
+        }
+        if (!link_.empty()) {
+            RunQuietly({ip_, "link", "del", link_});
         }
     }
     NamespacePair(const NamespacePair&) = delete;
@@ -112,6 +117,7 @@ private:
 
     std::string ip_;
     std::string names_[2];
+    std::string link_;
     int created_ = 0;
     bool ready_ = false;
 };
