@@ -1,5 +1,6 @@
 // The program zv: settings first, then the command line, then the main loop.
 #include "host/command_line.h"
+#include "host/pipe_hooks.h"
 #include "host/startup.h"
 #include "host/window/main_window.h"
 #include "script/registration.h"
@@ -19,6 +20,13 @@ int main(int argc, char** argv) {
                                 which == RegistrationSwitch::UnregServerPerUser;
         return zv::script::RegisterServer(perUser, unregister) == 0 ? 0 : 1;
     };
-    hooks.run = [](int showMode) { return zv::host::RunMainWindow(showMode); };
+    // The send pipe's texts outlive the window that hands them to the page.
+    zv::host::WindowSendPipe sendPipe(options.pipeSend);
+    hooks.run = [&sendPipe](int showMode) {
+        zv::host::MainWindowHooks windowHooks;
+        sendPipe.Install(windowHooks);
+        zv::host::SetMainWindowHooks(std::move(windowHooks));
+        return zv::host::RunMainWindow(showMode);
+    };
     return zv::host::RunStartup(zv::host::JoinArguments(argc, argv), options, hooks);
 }

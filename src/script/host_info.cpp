@@ -1,15 +1,45 @@
 #include "script/host_info.h"
 
+#include <sys/stat.h>
+
 #include "base/encoding.h"
 #include "script/page_paths.h"
 
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "script/net_layer.h"
 #include "script/sys_tray.h"
 #include "script/xml_http.h"
 #include "script/xml_object.h"
 
 namespace zv::script {
+namespace {
+
+// The installer that repairs the file-manager integration, beside the program.
+constexpr std::string_view kInstallerName = "vizezarar";
+
+bool IsNumber(const Variant& value) {
+    switch (value.type()) {
+        case VT_I1:
+        case VT_I2:
+        case VT_I4:
+        case VT_I8:
+        case VT_INT:
+        case VT_UI1:
+        case VT_UI2:
+        case VT_UI4:
+        case VT_UI8:
+        case VT_UINT:
+        case VT_R4:
+        case VT_R8:
+        case VT_DECIMAL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 const InterfaceTable<CHostInfo>& CHostInfo::Table() {
     using namespace table;
@@ -132,9 +162,22 @@ Variant CHostInfo::SetZVStateData(const CallArgs& args) {
     return {};
 }
 
-// FIXME: pipe server and send menu.
-Variant CHostInfo::StartBroad(const CallArgs&) {
-    return {};
+// A numeric argument other than 10 (re)starts the menu pipe server with a fresh state; 10
+// only resets the state (a running server keeps running). Anything else does nothing. 1 when
+// it acted.
+Variant CHostInfo::StartBroad(const CallArgs& args) {
+    const Variant& handle = args[0];
+    if (!IsNumber(handle)) {
+        return Variant::Long(0);
+    }
+    if (handle.ToDouble().value_or(0) != 10) {
+        if (!menuServer_) {
+            menuServer_ = std::make_unique<pipe::MenuPipeServer>(options_.pipeMenu, menuState_);
+        }
+        menuServer_->Stop();
+        menuServer_->Start();
+    }
+    return Variant::Long(1);
 }
 
 // A new XML object: a text holding both "<" and ">" is parsed, any other text is a page path
@@ -203,9 +246,22 @@ Variant CHostInfo::SaveTextToFile(const CallArgs&) {
     return {};
 }
 
-// FIXME: pipe server and send menu.
+// Runs the installer beside the program, hidden, with " -r" and waits: true when it ends with
+// 1. Without the installer the user is told to fetch the missing module. isAdmin is not used.
 Variant CHostInfo::RegRightMenu(const CallArgs&) {
-    return {};
+    const std::string installer = options_.programDirectory + std::string(kInstallerName);
+    struct stat info {};
+    if (stat(installer.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        platform::ShowMessage("修复模块缺失,建议使用泽维助手下载缺失模块", "提示");
+        return Variant::Boolean(false);
+    }
+    platform::RunRequest request;
+    request.file = installer;
+    request.parameters = " -r";
+    request.showCommand = platform::kShowHide;
+    request.wait = true;
+    const platform::RunResult result = platform::RunProgram(request);
+    return Variant::Boolean(result.started && result.exitCode == 1);
 }
 
 // FIXME: host, window and process methods.
@@ -278,19 +334,34 @@ Variant CHostInfo::GetExeState(const CallArgs&) {
     return {};
 }
 
-// FIXME: pipe server and send menu.
+// The menu text the menu pipe hands out (a copy).
 Variant CHostInfo::get_MenuXml(const CallArgs&) {
+    return Variant::String(menuState_->MenuXml());
+}
+
+// Replaces the menu text with a copy.
+Variant CHostInfo::put_MenuXml(const CallArgs& args) {
+    menuState_->SetMenuXml(args.Text(0));
     return {};
 }
 
-// FIXME: pipe server and send menu.
-Variant CHostInfo::put_MenuXml(const CallArgs&) {
-    return {};
-}
-
-// FIXME: pipe server and send menu.
-Variant CHostInfo::GetMenuConfig(const CallArgs&) {
-    return {};
+// A bit of the menu flags as VT_UI4 0/1 by its name, "MaxsubEachMenu" as VT_UI1; any other
+// name (compared exactly) the VT_I2 0.
+Variant CHostInfo::GetMenuConfig(const CallArgs& args) {
+    static constexpr std::string_view kFlagNames[] = {"isGeren",  "isBumen",   "isGongshi",
+                                                      "isQunfa",  "isTongshi", "isGuilei",
+                                                      "isTaobao", "isConfirem"};
+    const std::string& name = args.Text(0);
+    const pipe::MenuConfig config = menuState_->Config();
+    for (uint32_t bit = 0; bit < std::size(kFlagNames); ++bit) {
+        if (name == kFlagNames[bit]) {
+            return Variant::ULong((config.menuFlags >> bit) & 1u);
+        }
+    }
+    if (name == "MaxsubEachMenu") {
+        return Variant::Byte(config.maxSubEachMenu);
+    }
+    return Variant::Short(0);
 }
 
 // FIXME: host, window and process methods.
@@ -298,8 +369,11 @@ Variant CHostInfo::OpenWindow(const CallArgs&) {
     return {};
 }
 
-// FIXME: pipe server and send menu.
+// Stops the menu pipe server (nothing when it does not run).
 Variant CHostInfo::StopBroad(const CallArgs&) {
+    if (menuServer_) {
+        menuServer_->Stop();
+    }
     return {};
 }
 

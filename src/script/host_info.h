@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "pipe/menu_pipe_server.h"
 #include "script/app_state.h"
 #include "script/interface_table.h"
 #include "settings/fts_option.h"
@@ -19,12 +22,19 @@ public:
     /// The app state handle given by SetZVStateData, 0 for objects a script created.
     AppStateHandle appState() const { return appState_; }
 
+    /// The menu the menu pipe hands out: MenuXml and the configuration record.
+    const std::shared_ptr<pipe::MenuState>& menuState() const { return menuState_; }
+
 private:
     // The tray object of the app state, created on first use; null without an app state.
     DispatchPtr TrayObject();
 
     settings::CFtsOption& options_;
     AppStateHandle appState_ = 0;
+    std::shared_ptr<pipe::MenuState> menuState_ = std::make_shared<pipe::MenuState>();
+    // The menu pipe server (StartBroad/StopBroad); declared after its state so that releasing
+    // the object stops the thread first.
+    std::unique_ptr<pipe::MenuPipeServer> menuServer_;
 
     Variant StartBroad(const CallArgs& args);
     Variant GetXMLDom(const CallArgs& args);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <variant>
 
+#include "platform/registry.h"
+
 namespace zv::script {
 
 const InterfaceTable<CNetLayer>& CNetLayer::Table() {
@@ -437,9 +439,13 @@ Variant CNetLayer::SetFileReadonly(const CallArgs&) {
     return {};
 }
 
-// FIXME: pipe server and send menu.
+// The default value of the file-manager extension's class entry as text; false when the key or
+// the value is missing. regstr is not used.
 Variant CNetLayer::CheckRightMenu(const CallArgs&) {
-    return {};
+    const std::optional<std::string> module = platform::registry::GetText(
+        platform::RegistryRoot::ClassesRoot,
+        "CLSID\\{89919B50-5F22-451E-8C49-1F456E60D3AA}\\InprocServer32", "");
+    return module ? Variant::String(*module) : Variant::Boolean(false);
 }
 
 // FIXME: file and system utilities.
