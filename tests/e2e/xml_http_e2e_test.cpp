@@ -6,31 +6,14 @@
 #include "fixtures/test_web_server.h"
 #include "net/gzip_inflate.h"
 #include "page_test.h"
+#include "testing/closed_port.h"
 
 namespace zv {
 namespace {
 
 using namespace e2e;
 
-// A loopback port nobody listens on: bound, never listening, so connections are refused.
-class ClosedPort {
-public:
-    ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~ClosedPort() { close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
+using testing::ClosedPort;
 
 TEST_F(PageTest, PageMakesHttpRequests) {
     testing::TestWebServer server([](const testing::ReceivedRequest& request) {
