@@ -8,6 +8,7 @@
 #include "platform/firewall.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "settings/autorun_command.h"
 #include "settings/fts_option.h"
 
 namespace zv::host {
@@ -113,14 +114,8 @@ RightMenuResult RegisterRightMenu(const settings::CFtsOption& options) {
                                                 : RightMenuResult::Failed;
 }
 
-std::string AutorunCommand(const settings::CFtsOption& options) {
-    const std::string& path = options.programPath;
-    const bool quote = path.find_first_of(" \t\"") != std::string::npos;
-    return (quote ? "\"" + path + "\"" : path) + " -h";
-}
-
 bool WriteAutorun(const settings::CFtsOption& options) {
-    const std::string command = AutorunCommand(options);
+    const std::string command = settings::AutorunCommand(options);
     const std::optional<std::string> existing = platform::autorun::Read(kAutorunName);
     if (existing && base::EqualsIgnoreCase(*existing, command)) {
         return true;

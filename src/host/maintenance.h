@@ -27,9 +27,6 @@ enum class RightMenuResult { Registered = 1, Failed = 2, ModuleMissing = 3 };
 /// setting when absent, and registers the file-manager extension module.
 RightMenuResult RegisterRightMenu(const settings::CFtsOption& options);
 
-/// The start-at-login command: the program path followed by " -h".
-std::string AutorunCommand(const settings::CFtsOption& options);
-
 /// Writes the start-at-login entry unless it already holds the same command (any case).
 bool WriteAutorun(const settings::CFtsOption& options);
 

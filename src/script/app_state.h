@@ -6,6 +6,8 @@
 
 namespace zv::script {
 
+class WindowControl;
+
 /// The main window's state block that host-created scriptable objects reach the window
 /// through. The main window owns it; objects never hold it, they hold its handle
 /// (AppStateHandle) and look it up on the main thread each time they need it, so an object
@@ -15,6 +17,7 @@ struct AppState {
     bool minimized = false;           ///< the window is minimized
     bool hidden = false;              ///< the window was hidden (by the toggle rule or a hide)
     void* mainWindow = nullptr;       ///< the main window (the host's own window object)
+    WindowControl* window = nullptr;  ///< what the page's objects may do with the main window
     uint32_t lastActivationTick = 0;  ///< tick count of the last activation change
     void* notifyWindow = nullptr;     ///< window the hotkeys are registered on
     DispatchPtr tray;                 ///< the tray object, created by the first GO(1)

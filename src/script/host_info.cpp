@@ -196,21 +196,6 @@ Variant CHostInfo::GetXMLDom(const CallArgs& args) {
     return Variant::Object(std::move(dom));
 }
 
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetTempFilePath(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SetMaxMinWidthHeight(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::ActiveWindow(const CallArgs&) {
-    return {};
-}
-
 // FIXME: host identity and addresses.
 Variant CHostInfo::get_Guid(const CallArgs&) {
     return {};
@@ -226,11 +211,6 @@ Variant CHostInfo::Update(const CallArgs&) {
     return {};
 }
 
-// FIXME: host, window and process methods.
-Variant CHostInfo::ReadHTML(const CallArgs&) {
-    return {};
-}
-
 // FIXME: self-update.
 Variant CHostInfo::DeleteSelf(const CallArgs&) {
     return {};
@@ -238,11 +218,6 @@ Variant CHostInfo::DeleteSelf(const CallArgs&) {
 
 // FIXME: host identity and addresses.
 Variant CHostInfo::get_Ip(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SaveTextToFile(const CallArgs&) {
     return {};
 }
 
@@ -285,52 +260,7 @@ Variant CHostInfo::SetHotKeyCScreen(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::get_sVer(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SetAutoRun(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_exePath(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_gPort(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::put_gPort(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_nType(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_viewPath(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_viewName(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::SetHotKeyWB(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetExeState(const CallArgs&) {
     return {};
 }
 
@@ -364,11 +294,6 @@ Variant CHostInfo::GetMenuConfig(const CallArgs& args) {
     return Variant::Short(0);
 }
 
-// FIXME: host, window and process methods.
-Variant CHostInfo::OpenWindow(const CallArgs&) {
-    return {};
-}
-
 // Stops the menu pipe server (nothing when it does not run).
 Variant CHostInfo::StopBroad(const CallArgs&) {
     if (menuServer_) {
@@ -398,27 +323,7 @@ Variant CHostInfo::DownLoadFile(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::get_ComputerName(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_dataPath(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_VerCompanyName(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::PlaySnd(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::RunProcess(const CallArgs&) {
     return {};
 }
 
@@ -427,23 +332,8 @@ Variant CHostInfo::PowerOffWindows(const CallArgs&) {
     return {};
 }
 
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_mydocPath(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::get_SC(const CallArgs&) {
-    return {};
-}
-
 // FIXME: host identity and addresses.
 Variant CHostInfo::get_isHaveNormalIp(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SetWindowTitle(const CallArgs&) {
     return {};
 }
 
@@ -458,22 +348,12 @@ Variant CHostInfo::GetScreenShotFileName(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::OpenPdf(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::SaveURL2Mth(const CallArgs&) {
     return {};
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::SetIEPrint(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetLastFrame(const CallArgs&) {
     return {};
 }
 

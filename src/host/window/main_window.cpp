@@ -1,7 +1,9 @@
 #include "host/window/main_window.h"
 
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include "platform/paths.h"
 #include "script/apartment.h"
 #include "script/class_table.h"
+#include "script/window_control.h"
 
 namespace zv::host {
 namespace {
@@ -53,7 +56,63 @@ struct PostedCommand {
     intptr_t lParam;
 };
 
+// The primary monitor (else the first one) of the window's display, or null.
+GdkMonitor* ScreenMonitor(GtkWidget* window) {
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    return monitor != nullptr ? monitor : gdk_display_get_monitor(display, 0);
+}
+
 }  // namespace
+
+// What the page's objects may do with the main window (the app state's window control).
+class MainWindowControl final : public script::WindowControl {
+public:
+    explicit MainWindowControl(MainWindow& window) : window_(window) {}
+
+    void BringToFront() override { window_.BringToFront(); }
+    void Hide() override { window_.Hide(); }
+    void Maximize() override { gtk_window_maximize(GTK_WINDOW(window_.widget())); }
+    bool IsVisible() const override { return gtk_widget_get_visible(window_.widget()); }
+    void PostCommand(int command) override { window_.PostCommand(command); }
+    void QuitLoop(int exitCode) override { window_.Quit(exitCode); }
+    void SetTitle(const std::string& title) override { window_.SetTitle(title); }
+    void ApplyTrackingSizes() override { window_.ApplyTrackingSizes(); }
+
+    void ResizeCentred(int width, int height) override {
+        GtkWindow* window = GTK_WINDOW(window_.widget());
+        gtk_window_move(window, 0, 0);
+        gtk_window_resize(window, width, height);
+        GdkRectangle area{0, 0, 0, 0};
+        if (GdkMonitor* monitor = ScreenMonitor(window_.widget())) {
+            gdk_monitor_get_geometry(monitor, &area);
+        }
+        gtk_window_move(window, area.x + std::max(0, (area.width - width) / 2),
+                        area.y + std::max(0, (area.height - height) / 2));
+    }
+
+    void ScreenSize(int& width, int& height) const override {
+        GdkRectangle area{0, 0, 0, 0};
+        if (GdkMonitor* monitor = ScreenMonitor(window_.widget())) {
+            gdk_monitor_get_geometry(monitor, &area);
+        }
+        width = area.width;
+        height = area.height;
+    }
+
+    int32_t Handle() const override {
+        GdkWindow* window = gtk_widget_get_window(window_.widget());
+        if (window == nullptr || !GDK_IS_X11_WINDOW(window)) {
+            return 0;
+        }
+        return static_cast<int32_t>(gdk_x11_window_get_xid(window));
+    }
+
+    script::DispatchPtr LastFrame() const override { return window_.lastFrame(); }
+
+private:
+    MainWindow& window_;
+};
 
 MainWindow* MainWindow::Current() {
     return gCurrent;
@@ -101,6 +160,8 @@ MainWindow::MainWindow(settings::CFtsOption& options, MainWindowHooks hooks)
     appState_.minimized = false;
     appState_.hidden = false;
     appState_.mainWindow = this;
+    control_ = std::make_unique<MainWindowControl>(*this);
+    appState_.window = control_.get();
     if (appState_.notifyWindow == nullptr) {
         appState_.notifyWindow = this;
     }
@@ -146,6 +207,8 @@ MainWindow::~MainWindow() {
         hooks_.onDestroy(*this);
     }
     alive_.reset();
+    appState_.window = nullptr;
+    control_.reset();
     lastFrame_.reset();
     appState_.external.reset();
     appState_.tray.reset();

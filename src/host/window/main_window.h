@@ -21,6 +21,7 @@
 namespace zv::host {
 
 class MainWindow;
+class MainWindowControl;
 
 /// Where other parts of the host plug into the main window.
 struct MainWindowHooks {
@@ -116,7 +117,8 @@ private:
     bool verified_ = false;
     bool inQuitRule_ = false;
     script::DispatchPtr lastFrame_;
-    std::shared_ptr<MainWindow*> alive_;  ///< posted commands find the window through this
+    std::shared_ptr<MainWindow*> alive_;          ///< posted commands find the window through this
+    std::unique_ptr<MainWindowControl> control_;  ///< the app state's window control
 };
 
 /// The entry of the main window: initialises GTK, creates the window, navigates to the page of
