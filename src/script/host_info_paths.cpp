@@ -29,6 +29,12 @@ bool HasHighByte(const std::string& bytes) {
     return false;
 }
 
+// Reads a regular file only: a device or a pipe could block the page or never end.
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
+    return platform::GetFileKind(path) == platform::FileKind::Regular &&
+           platform::ReadFileBytes(path, bytes);
+}
+
 // The desktop log file of SaveTextToFile("xls" / "doc"): "log " and the local date and time
 // without leading zeros, with the given extension.
 std::string DesktopLogPath(const std::string& extension) {
@@ -127,8 +133,8 @@ Variant CHostInfo::GetTempFilePath(const CallArgs&) {
 Variant CHostInfo::ReadHTML(const CallArgs& args) {
     const std::string path = ExpandPagePath(options_, args.Text(0));
     std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes) &&
-        !platform::ReadFileBytes(options_.programDirectory + path, bytes)) {
+    if (!ReadRegularFile(path, bytes) &&
+        !ReadRegularFile(options_.programDirectory + path, bytes)) {
         return Variant::String("");
     }
     if (HasHighByte(bytes) && base::IsValidUtf8(bytes)) {
@@ -148,8 +154,11 @@ Variant CHostInfo::SaveTextToFile(const CallArgs& args) {
                                    : ExpandPagePath(options_, filepath);
     const bool append = args[2].type() == VT_BOOL && args[2].IntegerValue() != 0;
     const bool utf8 = args[3].type() == VT_I4 && args[3].IntegerValue() == 1;
-    // A folder is never opened as a file (an ofstream would report success on some systems).
-    if (target.empty() || platform::GetFileKind(target) == platform::FileKind::Directory) {
+    // Only files are written: a folder is refused, and so is a device or a pipe, whose opening
+    // could block the page.
+    const platform::FileKind kind = platform::GetFileKind(target);
+    if (target.empty() ||
+        (kind != platform::FileKind::Regular && kind != platform::FileKind::Missing)) {
         return Variant::String("");
     }
     std::ofstream out(target, std::ios::binary | (append ? std::ios::app : std::ios::trunc));

@@ -102,6 +102,8 @@ TEST_F(HostInfoPathsTest, ReadHtmlDecodesUtf8OnlyWhenItHoldsNonAscii) {
                   c.text);
     }
     EXPECT_EQ(Call("ReadHTML", {Variant::String("./missing.html")}), Variant::String(""));
+    // Devices are not read (one that never ends would hang the page).
+    EXPECT_EQ(Call("ReadHTML", {Variant::String("/dev/zero")}), Variant::String(""));
 }
 
 TEST_F(HostInfoPathsTest, ReadHtmlExpandsAndFallsBackToTheProgramDirectory) {
@@ -152,6 +154,10 @@ TEST_F(HostInfoPathsTest, SaveTextToFileEncodingsAndAppending) {
     EXPECT_EQ(Call("SaveTextToFile", {Variant::String("./no/such/x.txt"), Variant::String("x")}),
               Variant::String(""));
     EXPECT_EQ(Call("SaveTextToFile", {Variant::String("./"), Variant::String("x")}),
+              Variant::String(""));
+    // A pipe without a reader is refused instead of blocking the page.
+    ASSERT_EQ(mkfifo((home_.root() + "/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(Call("SaveTextToFile", {Variant::String("./fifo"), Variant::String("x")}),
               Variant::String(""));
 }
 
