@@ -196,16 +196,6 @@ Variant CHostInfo::GetXMLDom(const CallArgs& args) {
     return Variant::Object(std::move(dom));
 }
 
-// FIXME: host identity and addresses.
-Variant CHostInfo::get_Guid(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host identity and addresses.
-Variant CHostInfo::GetClientInfo(const CallArgs&) {
-    return {};
-}
-
 // FIXME: self-update.
 Variant CHostInfo::Update(const CallArgs&) {
     return {};
@@ -213,11 +203,6 @@ Variant CHostInfo::Update(const CallArgs&) {
 
 // FIXME: self-update.
 Variant CHostInfo::DeleteSelf(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host identity and addresses.
-Variant CHostInfo::get_Ip(const CallArgs&) {
     return {};
 }
 
@@ -312,11 +297,6 @@ Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
     return {};
 }
 
-// FIXME: host identity and addresses.
-Variant CHostInfo::AllIp(const CallArgs&) {
-    return {};
-}
-
 // FIXME: host, window and process methods.
 Variant CHostInfo::DownLoadFile(const CallArgs&) {
     return {};
@@ -329,11 +309,6 @@ Variant CHostInfo::PlaySnd(const CallArgs&) {
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::PowerOffWindows(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host identity and addresses.
-Variant CHostInfo::get_isHaveNormalIp(const CallArgs&) {
     return {};
 }
 

@@ -7,6 +7,10 @@
 #include "script/interface_table.h"
 #include "settings/fts_option.h"
 
+namespace zv::net {
+struct CXmlHostList;
+}  // namespace zv::net
+
 namespace zv::script {
 
 /// The page's external object: host, window and process services, and the door to the other objects
@@ -28,9 +32,12 @@ public:
 private:
     // The tray object of the app state, created on first use; null without an app state.
     DispatchPtr TrayObject();
+    // The host identity record, identified on first use.
+    const net::CXmlHostList& Identity();
 
     settings::CFtsOption& options_;
     AppStateHandle appState_ = 0;
+    std::shared_ptr<net::CXmlHostList> identity_;
     std::shared_ptr<pipe::MenuState> menuState_ = std::make_shared<pipe::MenuState>();
     // The menu pipe server (StartBroad/StopBroad); declared after its state so that releasing
     // the object stops the thread first.

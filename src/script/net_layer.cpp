@@ -239,11 +239,6 @@ Variant CNetLayer::isExistsWindow(const CallArgs&) {
     return {};
 }
 
-// FIXME: host identity and addresses.
-Variant CNetLayer::CompareIP(const CallArgs&) {
-    return {};
-}
-
 // FIXME: file and system utilities.
 Variant CNetLayer::OpenDialog(const CallArgs&) {
     return {};
@@ -376,11 +371,6 @@ Variant CNetLayer::DownFromWeb(const CallArgs&) {
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportPdf(const CallArgs&) {
-    return {};
-}
-
-// FIXME: host identity and addresses.
-Variant CNetLayer::JugeIpInNetWork(const CallArgs&) {
     return {};
 }
 
