@@ -3,6 +3,8 @@
 #include "host/pipe_hooks.h"
 #include "host/startup.h"
 #include "host/window/main_window.h"
+#include "net/port_mapping.h"
+#include "script/net_layer_transfer.h"
 #include "script/registration.h"
 #include "settings/fts_option.h"
 
@@ -11,6 +13,7 @@ int main(int argc, char** argv) {
     if (options.exitRequested) {
         return 0;
     }
+    zv::script::SetPortMappingWorker(zv::net::MapServerPortOnGateway);
     zv::host::StartupHooks hooks;
     hooks.registration = [](zv::host::RegistrationSwitch which) {
         using zv::host::RegistrationSwitch;

@@ -26,7 +26,8 @@ public:
     virtual void AddPortMapping(const PortMappingRequest& request) = 0;
 };
 
-/// A gateway client that speaks UPnP on the LAN (miniupnpc).
+/// A gateway client that speaks UPnP on the LAN (miniupnpc); one that finds no device when
+/// ZV_TEST_HOOKS is set (the program under test must not search the real LAN).
 std::unique_ptr<UpnpGateway> MakeUpnpGateway();
 
 }  // namespace zv::platform

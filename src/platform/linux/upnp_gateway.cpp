@@ -5,6 +5,7 @@
 #include <miniupnpc/upnpcommands.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace zv::platform {
 namespace {
@@ -54,9 +55,20 @@ private:
     std::array<char, 64> lanAddress_{};
 };
 
+// Finds no device: what a test run of the program gets, so that it never searches the real LAN.
+class NoGateway : public UpnpGateway {
+public:
+    bool Discover(int) override { return false; }
+    bool SelectGateway() override { return false; }
+    void AddPortMapping(const PortMappingRequest&) override {}
+};
+
 }  // namespace
 
 std::unique_ptr<UpnpGateway> MakeUpnpGateway() {
+    if (std::getenv("ZV_TEST_HOOKS") != nullptr) {
+        return std::make_unique<NoGateway>();
+    }
     return std::make_unique<MiniUpnpGateway>();
 }
 
