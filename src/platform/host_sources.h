@@ -31,7 +31,8 @@ public:
     virtual std::string HostName() = 0;
     /// The logged-on user's name (UTF-8).
     virtual std::string LoginName() = 0;
-    /// The adapters in the system's order (loopback left out), each with its IPv4 addresses.
+    /// The adapters in the system's order, each with its IPv4 addresses: those with an address
+    /// and network cards without one (loopback and address-less virtual devices left out).
     virtual std::vector<AdapterRecord> Adapters() = 0;
     /// The physical disks in name order, with their serial and model texts.
     virtual std::vector<DiskRecord> Disks() = 0;

@@ -113,6 +113,16 @@ public:
                                                                     DottedText(item->ifa_netmask));
             }
         }
+        // Like the system's adapter list: adapters with an IPv4 address, and network cards even
+        // while they have none; address-less virtual devices are not adapters.
+        std::erase_if(adapters, [](const AdapterRecord& a) {
+            std::error_code error;
+            return a.addresses.empty() &&
+                   !std::filesystem::exists(std::filesystem::path("/sys/class/net") /
+                                                a.description.substr(0, a.description.find(' ')) /
+                                                "device",
+                                            error);
+        });
         return adapters;
     }
 
