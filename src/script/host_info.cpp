@@ -3,20 +3,17 @@
 #include <sys/stat.h>
 
 #include "base/encoding.h"
-#include "script/page_paths.h"
-
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "script/companion_programs.h"
 #include "script/net_layer.h"
+#include "script/page_paths.h"
 #include "script/sys_tray.h"
 #include "script/xml_http.h"
 #include "script/xml_object.h"
 
 namespace zv::script {
 namespace {
-
-// The installer that repairs the file-manager integration, beside the program.
-constexpr std::string_view kInstallerName = "vizezarar";
 
 bool IsNumber(const Variant& value) {
     switch (value.type()) {
@@ -209,7 +206,7 @@ Variant CHostInfo::DeleteSelf(const CallArgs&) {
 // Runs the installer beside the program, hidden, with " -r" and waits: true when it ends with
 // 1. Without the installer the user is told to fetch the missing module. isAdmin is not used.
 Variant CHostInfo::RegRightMenu(const CallArgs&) {
-    const std::string installer = options_.programDirectory + std::string(kInstallerName);
+    const std::string installer = options_.programDirectory + std::string(companion::kInstaller);
     struct stat info {};
     if (stat(installer.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         platform::ShowMessage("修复模块缺失,建议使用泽维助手下载缺失模块", "提示");

@@ -24,6 +24,11 @@
 namespace zv::script {
 namespace {
 
+// Gateway discovery cannot be interrupted and may take its whole delay (20 s). The mapping
+// thread owns everything it uses (its copy of the worker, the port, the shared stop flag), so
+// after a short wait it is let go instead of holding up the end of the program.
+constexpr std::chrono::milliseconds kPortMappingDeadline{300};
+
 std::mutex& PortMappingMutex() {
     static std::mutex mutex;
     return mutex;
@@ -120,7 +125,7 @@ NetLayerTransfer::~NetLayerTransfer() {
         portMappingStop_->store(true);
     }
     if (portMapping_) {
-        portMapping_->Join(transfer::kJoinDeadline, PumpMainThread);
+        portMapping_->Join(kPortMappingDeadline, PumpMainThread);
     }
     events_->SetFunction(nullptr);
     if (server_) {
@@ -163,7 +168,7 @@ Variant NetLayerTransfer::StartServer(const Variant& h, const Variant& flag) {
             portMappingStop_->store(true);
         }
         if (portMapping_) {
-            portMapping_->Join(transfer::kJoinDeadline, PumpMainThread);
+            portMapping_->Join(kPortMappingDeadline, PumpMainThread);
         }
         portMappingStop_ = std::make_shared<std::atomic<bool>>(false);
         portMapping_ = std::make_unique<transfer::WorkerThread>();
