@@ -13,30 +13,6 @@
 #include "script/xml_object.h"
 
 namespace zv::script {
-namespace {
-
-bool IsNumber(const Variant& value) {
-    switch (value.type()) {
-        case VT_I1:
-        case VT_I2:
-        case VT_I4:
-        case VT_I8:
-        case VT_INT:
-        case VT_UI1:
-        case VT_UI2:
-        case VT_UI4:
-        case VT_UI8:
-        case VT_UINT:
-        case VT_R4:
-        case VT_R8:
-        case VT_DECIMAL:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 const InterfaceTable<CHostInfo>& CHostInfo::Table() {
     using namespace table;
@@ -164,7 +140,7 @@ Variant CHostInfo::SetZVStateData(const CallArgs& args) {
 // it acted.
 Variant CHostInfo::StartBroad(const CallArgs& args) {
     const Variant& handle = args[0];
-    if (!IsNumber(handle)) {
+    if (!handle.IsNumber()) {
         return Variant::Long(0);
     }
     if (handle.ToDouble().value_or(0) != 10) {

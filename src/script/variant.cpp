@@ -529,4 +529,8 @@ void PrintTo(const Variant& value, std::ostream* os) {
     *os << value.Describe();
 }
 
+bool Variant::IsNumber() const {
+    return IsIntegerType(type_) || type_ == VT_R4 || type_ == VT_R8 || type_ == VT_DECIMAL;
+}
+
 }  // namespace zv::script

@@ -114,6 +114,8 @@ public:
     bool IsMissing() const { return type_ == VT_ERROR; }
     /// True for VT_BSTR.
     bool IsText() const { return type_ == VT_BSTR; }
+    /// True for the integer, real and decimal types.
+    bool IsNumber() const;
 
     /// The raw integer of VT_I1/I2/I4/INT/UI1/UI2/UI4/I8/UINT/BOOL/ERROR values; 0 otherwise.
     int64_t IntegerValue() const;
