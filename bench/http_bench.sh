@@ -6,6 +6,7 @@
 # scripts/install-deps)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/bench_lib.sh
 runs=${1:-3}
 size_mib=${ZV_BENCH_MIB:-1024}
 
@@ -27,54 +28,14 @@ chmod 755 "$work" "$work/www"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/www/big.bin"
 chmod 644 "$work/www/big.bin"
 
-# A free port on 127.0.0.1.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-echo_module=/usr/lib/nginx/modules/ngx_http_echo_module.so
-cat >"$work/nginx.conf" <<CONF
-load_module $echo_module;
-worker_processes 1;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 64; }
-http {
-    access_log off;
-    sendfile on;
-    client_body_temp_path $work/body;
-    server {
-        listen 127.0.0.1:$port;
-        root $work/www;
-        location = /upload {
-            client_max_body_size 0;
-            client_body_buffer_size 1m;
-            echo_read_request_body;
-            echo "ok";
-        }
-    }
-}
-CONF
-[[ $(id -u) -eq 0 ]] && sed -i '1i user root;' "$work/nginx.conf"
-nginx -p "$work" -c "$work/nginx.conf" &
-nginx_pid=$!
+port=$(free_port)
+nginx_pid=$(start_private_nginx "$work" "$port" "$work/www")
 for _ in $(seq 50); do
     curl -s -o /dev/null "http://127.0.0.1:$port/" && break
     sleep 0.1
 done
 
-now() { date +%s.%N; }
-# best <command...>: runs the command $runs times, prints the shortest wall time in seconds.
-best() {
-    local bestTime=""
-    for _ in $(seq "$runs"); do
-        rm -f "$work/out/"*
-        local t0 t1
-        t0=$(now)
-        "$@" >/dev/null
-        t1=$(now)
-        bestTime=$(python3 -c "import sys; a=float('$t1')-float('$t0'); b='$bestTime'; print(min(a, float(b)) if b else a)")
-    done
-    echo "$bestTime"
-}
+before_run() { rm -f "$work/out/"*; }
 
 url="http://127.0.0.1:$port"
 curl_down=$(best curl -s -f -o "$work/out/curl.bin" "$url/big.bin")

@@ -8,6 +8,7 @@
 # see scripts/install-deps). ZV_BENCH_MIB changes the size of the single file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/bench_lib.sh
 runs=${1:-3}
 size_mib=${ZV_BENCH_MIB:-1024}
 part_mib=50
@@ -38,36 +39,9 @@ for i in $(seq -w 1 "$parts"); do
     part_files+=("$work/src/p$i.bin")
 done
 
-free_port() {
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
 # nginx reading upload bodies to its temp folder.
 nginx_port=$(free_port)
-cat >"$work/nginx.conf" <<CONF
-load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
-worker_processes 1;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 256; }
-http {
-    access_log off;
-    client_body_temp_path $work/body;
-    server {
-        listen 127.0.0.1:$nginx_port;
-        location = /upload {
-            client_max_body_size 0;
-            client_body_buffer_size 1m;
-            echo_read_request_body;
-            echo "ok";
-        }
-    }
-}
-CONF
-[[ $(id -u) -eq 0 ]] && sed -i '1i user root;' "$work/nginx.conf"
-nginx -p "$work" -c "$work/nginx.conf" &
-pids+=($!)
+pids+=("$(start_private_nginx "$work" "$nginx_port")")
 
 # The receiving engine, alive while file descriptor 3 is open.
 zv_port=$(free_port)
@@ -82,21 +56,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
-now() { date +%s.%N; }
 clean() { rm -rf "$work/in/"* "$work/out/"* "$work/body/"*; sync; }
-# best <command...>: the shortest wall time of $runs runs, in seconds.
-best() {
-    local bestTime=""
-    for _ in $(seq "$runs"); do
-        clean
-        local t0 t1
-        t0=$(now)
-        "$@" >/dev/null
-        t1=$(now)
-        bestTime=$(python3 -c "a=float('$t1')-float('$t0'); b='$bestTime'; print(min(a, float(b)) if b else a)")
-    done
-    echo "$bestTime"
-}
+before_run() { clean; }
 
 zv_url="http://127.0.0.1:$zv_port/"
 nginx_url="http://127.0.0.1:$nginx_port/upload"
