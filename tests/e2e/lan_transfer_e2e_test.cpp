@@ -200,27 +200,6 @@ void WriteRandomFile(const std::string& path, uint64_t size) {
     }
 }
 
-bool SameContent(const std::string& a, const std::string& b) {
-    std::ifstream fa(a, std::ios::binary);
-    std::ifstream fb(b, std::ios::binary);
-    if (!fa || !fb) {
-        return false;
-    }
-    std::vector<char> ba(1 << 20);
-    std::vector<char> bb(1 << 20);
-    while (true) {
-        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-        if (fa.gcount() != fb.gcount() ||
-            !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) {
-            return false;
-        }
-        if (fa.gcount() == 0) {
-            return true;
-        }
-    }
-}
-
 size_t CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
     return static_cast<size_t>(std::count_if(
         lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; }));
@@ -308,7 +287,7 @@ protected:
         EXPECT_NE(bigRecord.find("\"from\":\"" + a_.address + "\""), std::string::npos) << both;
         const std::string cancelRecord = LineWith(logB, folder + "/cancel.bin");
         EXPECT_NE(cancelRecord.find(R"("result":"0\r\n)"), std::string::npos) << both;
-        EXPECT_TRUE(SameContent(big, folder + "/big.bin"));
+        EXPECT_TRUE(testing::SameFileContent(big, folder + "/big.bin"));
         EXPECT_LT(fs::file_size(folder + "/cancel.bin"), kCancelFileBytes);
 
         // The colleague the receiver added through its form was saved with the one it had.

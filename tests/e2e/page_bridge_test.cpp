@@ -11,12 +11,7 @@ TEST_F(PageTest, PageAndNativeCodeCallEachOther) {
     InstallPage(PageSource("bridge.html"));
     const Outcome out = Run();
     ASSERT_EQ(out.exitCode, 0) << Joined(out.log) << out.standardError;
-    int passed = 0;
-    for (const std::string& line : out.log) {
-        EXPECT_EQ(line.rfind("FAIL", 0), std::string::npos) << line;
-        passed += line.rfind("ok ", 0) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(passed, 25) << Joined(out.log);
+    EXPECT_EQ(PassedChecks(out.log), 25) << Joined(out.log);
     // The worker's call ran in the page and its return value reached the worker.
     EXPECT_TRUE(Contains(out.log, "called later with w")) << Joined(out.log);
     EXPECT_TRUE(Contains(out.log, "later VT_BSTR \"w!\"")) << Joined(out.log);

@@ -124,6 +124,16 @@ inline std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+/// The number of "ok ..." lines the page's checks logged; every "FAIL ..." line fails the test.
+inline int PassedChecks(const std::vector<std::string>& log) {
+    int passed = 0;
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.rfind("FAIL", 0), std::string::npos) << line;
+        passed += line.rfind("ok ", 0) == 0 ? 1 : 0;
+    }
+    return passed;
+}
+
 inline bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }

@@ -38,12 +38,7 @@ TEST_F(PageTest, PageMakesHttpRequests) {
 
     const Outcome out = Run();
     ASSERT_EQ(out.exitCode, 0) << Joined(out.log) << out.standardError;
-    int passed = 0;
-    for (const std::string& line : out.log) {
-        EXPECT_EQ(line.rfind("FAIL", 0), std::string::npos) << line;
-        passed += line.rfind("ok ", 0) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(passed, 10) << Joined(out.log);
+    EXPECT_EQ(PassedChecks(out.log), 10) << Joined(out.log);
 
     // The ZV_FILES request went out as a multipart body: the text field and the file part.
     const auto requests = server.Requests();

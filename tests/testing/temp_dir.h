@@ -57,6 +57,10 @@ private:
 /// Writes a file (creating nothing above it); aborts the test on failure.
 void WriteFile(const std::string& path, const std::string& content);
 
+/// True when both files can be read and hold the same bytes (compared in blocks, so large
+/// files need no memory of their size).
+bool SameFileContent(const std::string& a, const std::string& b);
+
 /// The content of a file, or "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
 

@@ -109,22 +109,6 @@ protected:
         return path;
     }
 
-    static bool SameFiles(const std::string& a, const std::string& b) {
-        std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-        std::vector<char> ba(1 << 20), bb(1 << 20);
-        for (;;) {
-            fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-            fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-            if (fa.gcount() != fb.gcount() ||
-                !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) {
-                return false;
-            }
-            if (fa.gcount() == 0) {
-                return true;
-            }
-        }
-    }
-
     testing::TempDir dir_;
     testing::ReceiveServer receiver_;
 };
@@ -145,7 +129,7 @@ TEST_F(TwoEngines, AHundredMegabyteFileArrivesEqualAndBothRecordsSucceed) {
     ASSERT_TRUE(received);
     EXPECT_EQ(received->ResultText(), "1\r\n{msgid:-1}");
     EXPECT_EQ(received->Texts().hostName, "{msgid:1234567,si:42}");
-    EXPECT_TRUE(SameFiles(path, dir_.path() + "/in/big.bin"));
+    EXPECT_TRUE(testing::SameFileContent(path, dir_.path() + "/in/big.bin"));
 }
 
 TEST_F(TwoEngines, AWrongReceiverIsARefusedSendNotASuccess) {
