@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "base/decimal.h"
+
 namespace zv::base {
 
 std::string ToUpperAscii(std::string_view text) {
@@ -40,27 +42,10 @@ std::string_view Trim(std::string_view text) {
 }
 
 int ParseDecimal(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
-            value = static_cast<long long>(INT_MAX) + 1;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value);
+    const auto number = ReadDecimal(
+        text,
+        {.leadingBlanks = true, .sign = true, .saturate = true, .min = INT_MIN, .max = INT_MAX});
+    return number ? static_cast<int>(number->value) : 0;
 }
 
 std::string WithTrailingSlash(std::string_view folder) {

@@ -1,23 +1,18 @@
 #include "net/content_range.h"
 
+#include "base/decimal.h"
+
 namespace zv::net {
 namespace {
 
 // Reads decimal digits at the front of text; nullopt when there are none or they overflow.
 std::optional<std::uint64_t> TakeNumber(std::string_view& text) {
-    std::uint64_t value = 0;
-    size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value > (UINT64_MAX - 9) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    }
-    if (i == 0) {
+    const auto number = base::ReadDecimal(text, {.min = 0});
+    if (!number) {
         return std::nullopt;
     }
-    text.remove_prefix(i);
-    return value;
+    text.remove_prefix(number->end);
+    return static_cast<std::uint64_t>(number->value);
 }
 
 }  // namespace

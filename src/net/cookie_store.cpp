@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/strings.h"
 
 namespace zv::net {
@@ -110,13 +111,8 @@ std::string CookieFromText(std::string_view fileText, const HttpUrl& url, std::i
         const std::string_view value = line.substr(start);
         const bool subdomains = base::EqualsIgnoreCase(fields[1], "TRUE");
         const bool secureOnly = base::EqualsIgnoreCase(fields[3], "TRUE");
-        std::int64_t expiry = 0;
-        for (char c : fields[4]) {
-            if (c < '0' || c > '9' || expiry > INT64_MAX / 10 - 10) {
-                break;
-            }
-            expiry = expiry * 10 + (c - '0');
-        }
+        const auto number = base::ReadDecimal(fields[4], {.saturate = true, .min = 0});
+        const std::int64_t expiry = number ? number->value : 0;
         if (!DomainMatches(fields[0], subdomains, host) || !PathMatches(fields[2], requestPath) ||
             (secureOnly && !secure) || (expiry != 0 && expiry <= now)) {
             continue;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/strings.h"
 #include "net/content_range.h"
 #include "net/http_connect.h"
@@ -15,16 +16,10 @@ constexpr std::uint64_t kResumeOverlap = 1024;
 constexpr std::chrono::milliseconds kWaitStep{300};
 constexpr std::chrono::milliseconds kDownloadReadTimeout{10000};
 
+// The digits at the front of a trimmed length header; 0 when there are none.
 std::uint64_t ParseLength(std::string_view text) {
-    text = base::Trim(text);
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) {
-            break;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
+    const auto number = base::ReadDecimal(base::Trim(text), {.min = 0});
+    return number ? static_cast<std::uint64_t>(number->value) : 0;
 }
 
 // Puts a setting back when the download ends, however it ends.

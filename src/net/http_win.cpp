@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/strings.h"
 #include "net/gzip_inflate.h"
 
@@ -15,19 +16,13 @@ namespace {
 constexpr size_t kInitialBodyBytes = 204800;
 constexpr size_t kReadChunkBytes = 65536;
 
+// A header's decimal value that must be the whole (trimmed) text.
 std::optional<std::uint64_t> ParseU64(std::string_view text) {
-    text = base::Trim(text);
-    if (text.empty()) {
+    const auto number = base::ReadDecimal(base::Trim(text), {.wholeText = true, .min = 0});
+    if (!number) {
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
+    return static_cast<std::uint64_t>(number->value);
 }
 
 // The path as libcurl accepts it: blanks, control bytes and bytes above 0x7E (GBK text) as
