@@ -107,7 +107,7 @@ RightMenuResult RegisterRightMenu(const settings::CFtsOption& options) {
     }
 
     const std::string module = options.programDirectory + kShellExtensionFile;
-    if (platform::GetFileKind(module) != platform::FileKind::Regular) {
+    if (!platform::IsRegularFile(module)) {
         return RightMenuResult::ModuleMissing;
     }
     return platform::RegisterComLibrary(module) ? RightMenuResult::Registered

@@ -23,6 +23,11 @@ struct FileTimeWords {
 /// What the path names (symbolic links are followed).
 FileKind GetFileKind(const std::string& path);
 
+/// True when the path names a regular file (after links); devices, pipes and folders are not.
+inline bool IsRegularFile(const std::string& path) {
+    return GetFileKind(path) == FileKind::Regular;
+}
+
 /// Windows attribute bits of the entry (0 when it is missing).
 uint32_t GetFileAttributes(const std::string& path);
 

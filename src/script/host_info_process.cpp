@@ -24,7 +24,7 @@ int32_t LongOrZero(const Variant& value) {
 }
 
 bool IsRegularFile(const std::string& path) {
-    return platform::GetFileKind(path) == platform::FileKind::Regular;
+    return platform::IsRegularFile(path);
 }
 
 // When the entry could not be changed: the installer beside the program does it (shown, waited

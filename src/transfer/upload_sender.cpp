@@ -28,7 +28,7 @@ struct SendFailure {
 };
 
 File OpenForReading(const std::string& path) {
-    if (platform::GetFileKind(path) != platform::FileKind::Regular) {
+    if (!platform::IsRegularFile(path)) {
         return nullptr;  // a folder or a device is not sent
     }
     return File(std::fopen(path.c_str(), "rb"));

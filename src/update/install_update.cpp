@@ -82,7 +82,7 @@ bool CreateParents(const std::string& target, const std::string& relative) {
 }
 
 bool ExtractCurrent(unzFile zip, const std::string& path, mode_t mode) {
-    if (platform::GetFileKind(path) == platform::FileKind::Regular) {
+    if (platform::IsRegularFile(path)) {
         platform::ClearReadOnly(path);
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) {

@@ -23,7 +23,7 @@ using RegistrationEntry = long (*)();
 bool RegisterComLibrary(const std::string& path, bool unregister) {
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     // Only regular files: loading a FIFO or a device could block or worse.
-    if (GetFileKind(path) != FileKind::Regular) {
+    if (!IsRegularFile(path)) {
         base::DebugOutput("RegisterComLibrary: no such library " + path);
         return false;
     }
