@@ -6,7 +6,7 @@
 
 namespace zv::net {
 
-/// The client-info JSON text: OS code, 64-bit flag, version "2.0", the address list with
+/// The client-info JSON text: OS code, 64-bit flag, the product version, the address list with
 /// masks, the machine identifier pair and the names; every string value JSON-escaped.
 std::string ClientInfoJson(int osCode, int is64, const std::string& addressListWithMasks,
                            const CXmlHostList& record);

@@ -2,6 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/md5_text.h"
+#include "base/product_version.h"
 #include "base/time_format.h"
 #include "transfer/upload_sender.h"
 
@@ -47,9 +48,9 @@ const InterfaceTable<CConnection>& CConnection::Table() {
     return kTable;
 }
 
-// The version as a number: the text "2.0" converted.
+// The version as a number: the version text converted.
 Variant CConnection::get_fVer(const CallArgs&) {
-    return Variant::Float(2.0f);
+    return Variant::Float(base::kVersionNumber);
 }
 
 // Does nothing and leaves the result unset: the script sees an empty value.

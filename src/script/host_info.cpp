@@ -1,8 +1,8 @@
 #include "script/host_info.h"
 
-#include <sys/stat.h>
-
 #include "base/encoding.h"
+#include "base/product_version.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "script/companion_programs.h"
@@ -81,9 +81,9 @@ const InterfaceTable<CHostInfo>& CHostInfo::Table() {
 
 CHostInfo::CHostInfo(settings::CFtsOption& options) : options_(options) {}
 
-// The version as a number: the text "2.0" converted.
+// The version as a number: the version text converted.
 Variant CHostInfo::get_fVer(const CallArgs&) {
-    return Variant::Float(2.0f);
+    return Variant::Float(base::kVersionNumber);
 }
 
 // Hands out the other objects: 1 the tray object (one per app state), 2 a new file and
@@ -183,8 +183,7 @@ Variant CHostInfo::DeleteSelf(const CallArgs&) {
 // 1. Without the installer the user is told to fetch the missing module. isAdmin is not used.
 Variant CHostInfo::RegRightMenu(const CallArgs&) {
     const std::string installer = options_.programDirectory + std::string(companion::kInstaller);
-    struct stat info {};
-    if (stat(installer.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!platform::IsRegularFile(installer)) {
         platform::ShowMessage("修复模块缺失,建议使用泽维助手下载缺失模块", "提示");
         return Variant::Boolean(false);
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/encoding.h"
+#include "base/product_version.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
@@ -31,8 +32,7 @@ bool HasHighByte(const std::string& bytes) {
 
 // Reads a regular file only: a device or a pipe could block the page or never end.
 bool ReadRegularFile(const std::string& path, std::string& bytes) {
-    return platform::GetFileKind(path) == platform::FileKind::Regular &&
-           platform::ReadFileBytes(path, bytes);
+    return platform::IsRegularFile(path) && platform::ReadFileBytes(path, bytes);
 }
 
 // The desktop log file of SaveTextToFile("xls" / "doc"): "log " and the local date and time
@@ -91,9 +91,9 @@ Variant CHostInfo::get_SC(const CallArgs&) {
                            std::to_string(options_.osCode) + "_6");
 }
 
-// The text "2.0".
+// The version text ("2.0").
 Variant CHostInfo::get_sVer(const CallArgs&) {
-    return Variant::String("2.0");
+    return Variant::String(base::VersionText());
 }
 
 // The transfer port of the settings.

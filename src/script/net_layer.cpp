@@ -1,8 +1,8 @@
 #include "script/net_layer.h"
 
-#include <cstdio>
 #include <variant>
 
+#include "base/product_version.h"
 #include "platform/registry.h"
 
 namespace zv::script {
@@ -91,18 +91,12 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
 
 CNetLayer::CNetLayer(settings::CFtsOption& options) : options_(options) {}
 
-// The version texts: "2.0", formatted from the major and minor number.
+// The version texts: "%d.%d" of the major and minor number ("2.0").
 Variant CNetLayer::get_Ver(const CallArgs&) {
-    return Variant::String(VersionText());
+    return Variant::String(base::VersionText());
 }
 Variant CNetLayer::get_sVer(const CallArgs&) {
-    return Variant::String(VersionText());
-}
-
-std::string CNetLayer::VersionText() {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d", 2, 0);
-    return text;
+    return Variant::String(base::VersionText());
 }
 
 // Kept for old pages: answers 1 whatever it is given.

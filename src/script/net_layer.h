@@ -28,8 +28,6 @@ public:
     static settings::ConfigArgument ToConfigArgument(const Variant& value);
 
 private:
-    static std::string VersionText();
-
     settings::CFtsOption& options_;
     AppStateHandle appState_ = 0;
     std::shared_ptr<NetLayerTransfer> transfer_;  // the receive server, made on first use

@@ -72,7 +72,7 @@ CFtsOption::CFtsOption(const Environment& env) : osCode(env.osCode) {
 
     if (editionNumber == 1) {
         pagePath = programDirectory + "viewer/viewer.html";
-        if (platform::GetFileKind(pagePath) != platform::FileKind::Regular) {
+        if (!platform::IsRegularFile(pagePath)) {
             pagePath = programDirectory + "clt/index.html";
         }
     } else {
@@ -90,7 +90,7 @@ CFtsOption::CFtsOption(const Environment& env) : osCode(env.osCode) {
     defaultSaveDir_ = base::WithTrailingSlash(env.defaultSaveDir);
     saveDirectory = defaultSaveDir_;
     DirTimeType = 0;
-    if (platform::GetFileKind(settingsFile) == platform::FileKind::Regular) {
+    if (platform::IsRegularFile(settingsFile)) {
         firstRun = 0;
         Load(settingsFile);
     } else {
@@ -127,9 +127,8 @@ void CFtsOption::ChooseDataDirectory(const Environment& env) {
     // A program folder that carries its own settings (portable mode) keeps them there when it can
     // write to them; otherwise the settings live in the user's configuration folder.
     const std::string portable = programDirectory + "data/";
-    if (osCode < 11 ||
-        (platform::GetFileKind(portable + "config.ini") == platform::FileKind::Regular &&
-         platform::IsWritableFolder(portable))) {
+    if (osCode < 11 || (platform::IsRegularFile(portable + "config.ini") &&
+                        platform::IsWritableFolder(portable))) {
         dataDirectory = portable;
         return;
     }

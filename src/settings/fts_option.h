@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/product_version.h"
+
 namespace zv::settings {
 
 /// What construction takes from the platform; tests build their own.
@@ -50,7 +52,7 @@ public:
     int NoTray = 0;
     int HotKey = 81;
     int editionNumber = 1;
-    std::string title = "泽维办公 - 2.10 标配版 让办公清晰起来";
+    std::string title = "泽维办公 - 2.10 " + std::string(base::kEditionText) + " 让办公清晰起来";
     std::string companyName;
     std::string pipeChangeUserList = "zv2_pipe_changeuserlist";
     std::string pipeSend = "zv2_pipe_send";

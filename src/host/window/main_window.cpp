@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <csignal>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "base/debug_output.h"
@@ -15,6 +13,7 @@
 #include "host/window/window_icon.h"
 #include "host/window/window_rules.h"
 #include "net/cookie_store.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "script/apartment.h"
@@ -42,11 +41,6 @@ MainWindowHooks gHooks;
 
 uint32_t NowTick() {
     return static_cast<uint32_t>(g_get_monotonic_time() / 1000);
-}
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 struct PostedCommand {
@@ -422,7 +416,7 @@ void MainWindow::VerifyPage() {
         }
         return;
     }
-    const bool missing = !FileExists(options_.pagePath);
+    const bool missing = !platform::IsRegularFile(options_.pagePath);
     platform::ShowMessage(missing ? kMissingPageText : kUpgradeBrowserText, kReminderCaption,
                           platform::MessageButtons::Ok);
     Quit(1);

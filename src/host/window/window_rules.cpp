@@ -1,4 +1,5 @@
 #include "host/window/window_rules.h"
+#include "base/product_version.h"
 
 #include <glib.h>
 
@@ -29,7 +30,7 @@ std::string BuildWindowTitle(std::string_view settingsTitle, std::string_view co
     std::string title(settingsTitle);
     title.append(" ").append(kNotLoggedIn);
     ReplaceAll(title, "{0}", companyName);
-    ReplaceAll(title, "{1}", kTitleVersion);
+    ReplaceAll(title, "{1}", base::TitleVersionText());
     return title;
 }
 

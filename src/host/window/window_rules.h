@@ -15,8 +15,6 @@ namespace zv::host {
 
 /// The status text the title starts with before anyone logs in.
 inline constexpr std::string_view kNotLoggedIn = "[状态: 未登陆]";
-/// The version that replaces "{1}" in the title.
-inline constexpr std::string_view kTitleVersion = "2.00";
 
 /// The window title: "%s %s" of the settings title and the status, then "{0}" replaced by the
 /// company name and "{1}" by the version.
