@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/service.h"
+
 namespace zv::platform {
 
 /// What a port mapping asks of the gateway.
@@ -26,8 +28,18 @@ public:
     virtual void AddPortMapping(const PortMappingRequest& request) = 0;
 };
 
-/// A gateway client that speaks UPnP on the LAN (miniupnpc); one that finds no device when
-/// ZV_TEST_HOOKS is set (the program under test must not search the real LAN).
-std::unique_ptr<UpnpGateway> MakeUpnpGateway();
+/// Makes gateway clients; the default one speaks UPnP on the LAN (miniupnpc). Tests and test
+/// runs of the program install their own, so that nothing searches the real LAN.
+class UpnpGatewayFactory {
+public:
+    virtual ~UpnpGatewayFactory() = default;
+    /// A new client for one port mapping.
+    virtual std::unique_ptr<UpnpGateway> Make() = 0;
+};
+
+/// A gateway client from the installed factory.
+inline std::unique_ptr<UpnpGateway> MakeUpnpGateway() {
+    return ServiceSeam<UpnpGatewayFactory>::Get().Make();
+}
 
 }  // namespace zv::platform

@@ -127,5 +127,27 @@ TEST(PortMappingTest, AsksGatewayToForwardThePort) {
     EXPECT_EQ(stopped.calls, "");
 }
 
+// The program's worker reaches the gateway through the service seam, so a test run can put a
+// stand-in there and nothing searches the real LAN.
+TEST(PortMappingTest, ProgramWorkerUsesTheInstalledGateway) {
+    struct Forwarding : RecordingGateway {
+        explicit Forwarding(std::string& log) : log(log) {}
+        ~Forwarding() override { log = calls; }
+        std::string& log;
+    };
+    std::string log;
+    struct LoggingFactory : platform::UpnpGatewayFactory {
+        explicit LoggingFactory(std::string& log) : log(log) {}
+        std::unique_ptr<platform::UpnpGateway> Make() override {
+            return std::make_unique<Forwarding>(log);
+        }
+        std::string& log;
+    } factory(log);
+    platform::ScopedService<platform::UpnpGatewayFactory> installed(factory);
+    std::atomic<bool> stop{false};
+    MapServerPortOnGateway(8686, stop);
+    EXPECT_EQ(log, "discover 20000;select;map 8686 8686 TCP ZV;");
+}
+
 }  // namespace
 }  // namespace zv::net

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "host/window/main_window.h"
 #include "host/window/window_class.h"
 #include "platform/message_box.h"
+#include "platform/upnp_gateway.h"
 #include "script/apartment.h"
 #include "script/interface_table.h"
 
@@ -252,13 +254,34 @@ private:
     Variant value_;
 };
 
+// Finds no device: what a test run of the program gets, so that it never searches the real LAN.
+class NoGateway : public platform::UpnpGateway {
+public:
+    bool Discover(int) override { return false; }
+    bool SelectGateway() override { return false; }
+    void AddPortMapping(const platform::PortMappingRequest&) override {}
+};
+
+class NoGatewayFactory : public platform::UpnpGatewayFactory {
+public:
+    std::unique_ptr<platform::UpnpGateway> Make() override { return std::make_unique<NoGateway>(); }
+};
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 void InstallTestHooks() {
     static MessageLog log;
-    const char* path = std::getenv("ZV_TEST_MESSAGE_LOG");
-    if (path != nullptr && *path != '\0') {
+    if (IsSet("ZV_TEST_MESSAGE_LOG")) {
         platform::ServiceSeam<platform::MessageBoxService>::Install(&log);
+    }
+    static NoGatewayFactory noGateway;
+    if (IsSet("ZV_TEST_HOOKS")) {
+        platform::ServiceSeam<platform::UpnpGatewayFactory>::Install(&noGateway);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <miniupnpc/upnpcommands.h>
 
 #include <array>
-#include <cstdlib>
 
 namespace zv::platform {
 namespace {
@@ -55,21 +54,17 @@ private:
     std::array<char, 64> lanAddress_{};
 };
 
-// Finds no device: what a test run of the program gets, so that it never searches the real LAN.
-class NoGateway : public UpnpGateway {
+class MiniUpnpGatewayFactory : public UpnpGatewayFactory {
 public:
-    bool Discover(int) override { return false; }
-    bool SelectGateway() override { return false; }
-    void AddPortMapping(const PortMappingRequest&) override {}
+    std::unique_ptr<UpnpGateway> Make() override { return std::make_unique<MiniUpnpGateway>(); }
 };
 
 }  // namespace
 
-std::unique_ptr<UpnpGateway> MakeUpnpGateway() {
-    if (std::getenv("ZV_TEST_HOOKS") != nullptr) {
-        return std::make_unique<NoGateway>();
-    }
-    return std::make_unique<MiniUpnpGateway>();
+template <>
+UpnpGatewayFactory& ServiceSeam<UpnpGatewayFactory>::DefaultInstance() {
+    static MiniUpnpGatewayFactory factory;
+    return factory;
 }
 
 }  // namespace zv::platform
