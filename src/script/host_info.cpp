@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "script/companion_programs.h"
 #include "script/net_layer.h"
+#include "script/not_built.h"
 #include "script/page_paths.h"
 #include "script/sys_tray.h"
 #include "script/xml_http.h"
@@ -171,12 +172,12 @@ Variant CHostInfo::GetXMLDom(const CallArgs& args) {
 
 // FIXME: self-update.
 Variant CHostInfo::Update(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.Update");
 }
 
 // FIXME: self-update.
 Variant CHostInfo::DeleteSelf(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.DeleteSelf");
 }
 
 // Runs the installer beside the program, hidden, with " -r" and waits: true when it ends with
@@ -198,27 +199,27 @@ Variant CHostInfo::RegRightMenu(const CallArgs&) {
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::SetHotKey(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.SetHotKey");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::GetClipBoardFile(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.GetClipBoardFile");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::GetClipBoardBitMapFilename(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.GetClipBoardBitMapFilename");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::SetHotKeyCScreen(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.SetHotKeyCScreen");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::SetHotKeyWB(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.SetHotKeyWB");
 }
 
 // The menu text the menu pipe hands out (a copy).
@@ -261,47 +262,47 @@ Variant CHostInfo::StopBroad(const CallArgs&) {
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::CapScreen(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.CapScreen");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.DiraZurServerPanel");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::DownLoadFile(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.DownLoadFile");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::PlaySnd(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.PlaySnd");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::PowerOffWindows(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.PowerOffWindows");
 }
 
 // FIXME: self-update.
 Variant CHostInfo::UpdateSelfZip(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.UpdateSelfZip");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::GetScreenShotFileName(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.GetScreenShotFileName");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::SaveURL2Mth(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.SaveURL2Mth");
 }
 
 // FIXME: host, window and process methods.
 Variant CHostInfo::SetIEPrint(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IHostInfo.SetIEPrint");
 }
 
 }  // namespace zv::script

@@ -4,6 +4,7 @@
 
 #include "base/product_version.h"
 #include "platform/registry.h"
+#include "script/not_built.h"
 
 namespace zv::script {
 
@@ -200,227 +201,227 @@ settings::ConfigArgument CNetLayer::ToConfigArgument(const Variant& value) {
 
 // FIXME: file and system utilities.
 Variant CNetLayer::OrientationFile(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.OrientationFile");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::ExistsFile(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.ExistsFile");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::EmptyDir(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.EmptyDir");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::ShellOpenFile(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.ShellOpenFile");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::FindWindowClickButton_Start(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.FindWindowClickButton_Start");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::FindWindowClickButton_End(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.FindWindowClickButton_End");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::isExistsWindow(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isExistsWindow");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::OpenDialog(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.OpenDialog");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetDirSize(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetDirSize");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::isFileReadOnly(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isFileReadOnly");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::NULL_Test(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.NULL_Test");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetFileMD5(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetFileMD5");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetFileSize(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetFileSize");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetDiskFree(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetDiskFree");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetDiskTotal(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetDiskTotal");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::TestDirPower(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.TestDirPower");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::SaveDialog(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.SaveDialog");
 }
 
 // FIXME: tray, hotkeys and popups.
 Variant CNetLayer::ShowPop(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.ShowPop");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::OutDebugString(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.OutDebugString");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::isDirCouldWrite(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isDirCouldWrite");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportScreen(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isSupportScreen (get)");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportPop(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isSupportPop (get)");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::TestOpenNetFile(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.TestOpenNetFile");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetFileListJson(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetFileListJson");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::MoveFile(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.MoveFile");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetStrMD5(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetStrMD5");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetLocalPathFromShareName(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetLocalPathFromShareName");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::DelShare(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.DelShare");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::DelFileOrDir(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.DelFileOrDir");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::AccessRights(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.AccessRights");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::JugeAndCreateDir(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.JugeAndCreateDir");
 }
 
 // FIXME: web upload and download.
 Variant CNetLayer::UpLoadToWeb(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.UpLoadToWeb");
 }
 
 // FIXME: web upload and download.
 Variant CNetLayer::DownFromWeb(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.DownFromWeb");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportPdf(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isSupportPdf (get)");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportJpgCompress(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isSupportJpgCompress (get)");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportFix(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isSupportFix (get)");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportOffice(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isSupportOffice (get)");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::DriveType(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.DriveType");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::CompareFileNewer(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.CompareFileNewer");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetExtIcon(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetExtIcon");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::isExtRelation(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isExtRelation");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::IsSupportExe(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.IsSupportExe");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetFileTimeModify(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetFileTimeModify");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::getOSVersion(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.getOSVersion");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::SetFileReadonly(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.SetFileReadonly");
 }
 
 // The default value of the file-manager extension's class entry as text; false when the key or
@@ -434,12 +435,12 @@ Variant CNetLayer::CheckRightMenu(const CallArgs&) {
 
 // FIXME: file and system utilities.
 Variant CNetLayer::GetDirJson(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.GetDirJson");
 }
 
 // FIXME: file and system utilities.
 Variant CNetLayer::isDir(const CallArgs&) {
-    return {};
+    return NotBuiltYet("INetLayer.isDir");
 }
 
 }  // namespace zv::script

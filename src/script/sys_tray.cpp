@@ -1,5 +1,7 @@
 #include "script/sys_tray.h"
 
+#include "script/not_built.h"
+
 namespace zv::script {
 
 const InterfaceTable<CYSysTray>& CYSysTray::Table() {
@@ -27,32 +29,32 @@ Variant CYSysTray::SetExeStateData(const CallArgs& args) {
 
 // FIXME: tray, hotkeys and popups.
 Variant CYSysTray::get_Visible(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IYSysTray.Visible (get)");
 }
 
 // FIXME: tray, hotkeys and popups.
 Variant CYSysTray::put_Visible(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IYSysTray.Visible (put)");
 }
 
 // FIXME: tray, hotkeys and popups.
 Variant CYSysTray::get_TipText(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IYSysTray.TipText (get)");
 }
 
 // FIXME: tray, hotkeys and popups.
 Variant CYSysTray::put_TipText(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IYSysTray.TipText (put)");
 }
 
 // FIXME: tray, hotkeys and popups.
 Variant CYSysTray::get_isTimer(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IYSysTray.isTimer (get)");
 }
 
 // FIXME: tray, hotkeys and popups.
 Variant CYSysTray::put_isTimer(const CallArgs&) {
-    return {};
+    return NotBuiltYet("IYSysTray.isTimer (put)");
 }
 
 }  // namespace zv::script

@@ -6,6 +6,7 @@
 #include "script/app_state.h"
 #include "script/class_table.h"
 #include "script/net_layer.h"
+#include "script/not_built.h"
 #include "script/sys_tray.h"
 #include "testing/recording_message_box.h"
 #include "testing/temp_dir.h"
@@ -110,6 +111,19 @@ TEST_F(HostInfoTest, VersionNumbers) {
     DispatchPtr connection = CreateObject("zv2.Connection");
     EXPECT_EQ(connection->InvokeByName("fVer", InvokeKind::Get, {}).value(), Variant::Float(2.0f));
     EXPECT_TRUE(connection->InvokeByName("ErrorStr", InvokeKind::Get, {}).value().IsEmpty());
+}
+
+// A member whose behaviour is missing says so on the debug output, once per call, and gives the
+// empty value; a page sees the same value it will see from an empty-by-design member.
+TEST(NotBuiltYetTest, NamesTheMemberAndAnswersEmpty) {
+    ::testing::internal::CaptureStderr();
+    const Variant first = NotBuiltYet("INetLayer.OpenDialog");
+    const Variant second = NotBuiltYet("IYSysTray.Visible (get)");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[zv] INetLayer.OpenDialog: not built yet\n"
+              "[zv] IYSysTray.Visible (get): not built yet\n");
+    EXPECT_TRUE(first.IsEmpty());
+    EXPECT_TRUE(second.IsEmpty());
 }
 
 TEST_F(HostInfoTest, ScriptsCreateClassesByProgId) {
