@@ -32,7 +32,6 @@ bool CHttpConnect::Request(std::string_view url) {
 }
 
 void CHttpConnect::SetRange(std::uint64_t from, std::uint64_t to) {
-    acceptGzip = false;
     std::string range = "bytes=" + std::to_string(from) + "-";
     if (to > from) {
         range += std::to_string(to);
@@ -88,9 +87,6 @@ void CHttpConnect::BuildRequest() {
     const std::string cookie = CookieText();
     if (!cookie.empty()) {
         SetText("Cookie", cookie);
-    }
-    if (acceptGzip) {
-        SetText("Accept-Encoding", "gzip");
     }
     requestText_ = std::string(post ? "POST " : "GET ") + url_.path +
                    (http10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n") + Write() + "\r\n";

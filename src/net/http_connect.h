@@ -81,7 +81,6 @@ public:
     bool post = false;         ///< POST instead of GET
     bool http10 = true;        ///< HTTP/1.0 requests
     bool autoRedirect = true;  ///< a GET follows redirects by itself
-    bool acceptGzip = false;   ///< ask for gzip (no caller sets it)
     bool streamFiles = false;  ///< build file parts in large-body mode whatever their size
     std::string proxyHost;     ///< proxy recorded by the connect fallback
     int proxyPort = 0;         ///< its port

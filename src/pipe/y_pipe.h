@@ -31,7 +31,8 @@ public:
     bool CreateServer(const std::string& name, size_t outBufferSize, size_t inBufferSize);
     /// Blocks until a client connects; sets isOpen to the result.
     bool WaitForClient();
-    /// Connects to a server as a client with the given access; on failure lastError holds errno.
+    /// Connects to a server as a client (a socket always reads and writes, so every access value
+    /// gets both); on failure lastError holds errno.
     bool Open(const std::string& name, uint32_t access = kAccessReadWrite);
     /// Writes once, or with all until count bytes are written, a write fails or moves nothing.
     size_t Write(const void* data, size_t count, bool all);
@@ -43,9 +44,6 @@ public:
 
     uint32_t lastError = 0;
     int isOpen = 0;
-    uint32_t defaultTimeout = 1;
-    int osVersion = 13;
-    uint32_t access = 0;
 
 private:
     int handle_ = -1;    // the connection

@@ -16,10 +16,8 @@ struct AppState {
     bool active = false;              ///< the window is shown and active
     bool minimized = false;           ///< the window is minimized
     bool hidden = false;              ///< the window was hidden (by the toggle rule or a hide)
-    void* mainWindow = nullptr;       ///< the main window (the host's own window object)
     WindowControl* window = nullptr;  ///< what the page's objects may do with the main window
     uint32_t lastActivationTick = 0;  ///< tick count of the last activation change
-    void* notifyWindow = nullptr;     ///< window the hotkeys are registered on
     DispatchPtr tray;                 ///< the tray object, created by the first GO(1)
     DispatchPtr clickCallback;        ///< page function object called on a popup/tray click
     DispatchPtr external;             ///< the page's external object (a CHostInfo)

@@ -153,12 +153,8 @@ MainWindow::MainWindow(settings::CFtsOption& options, MainWindowHooks hooks)
     appState_.active = true;
     appState_.minimized = false;
     appState_.hidden = false;
-    appState_.mainWindow = this;
     control_ = std::make_unique<MainWindowControl>(*this);
     appState_.window = control_.get();
-    if (appState_.notifyWindow == nullptr) {
-        appState_.notifyWindow = this;
-    }
     appState_.minTrackWidth = appState_.maxTrackWidth = 662;
     appState_.minTrackHeight = appState_.maxTrackHeight = 490;
     ApplyTrackingSizes();

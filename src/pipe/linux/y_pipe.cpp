@@ -118,9 +118,8 @@ bool YPipe::WaitForClient() {
     return isOpen != 0;
 }
 
-bool YPipe::Open(const std::string& name, uint32_t requestedAccess) {
+bool YPipe::Open(const std::string& name, uint32_t) {
     Close();
-    access = requestedAccess;
     const int fd = Connect(FullName(name));
     if (fd < 0) {
         lastError = static_cast<uint32_t>(errno);
