@@ -11,9 +11,6 @@
 namespace zv::bridge {
 namespace {
 
-using base::WireMessage;
-using base::WireOp;
-
 // Reads exactly n bytes (the caller saw the socket readable); false on end of stream or error.
 bool ReadExact(int fd, uint8_t* out, size_t n) {
     while (n > 0) {
@@ -42,7 +39,7 @@ void PollBlock(int fd, const std::function<bool()>& ready) {
 WireMessage LostConnectionReply() {
     WireMessage reply;
     reply.op = WireOp::Reply;
-    reply.status = base::ReplyStatus::Exception;
+    reply.status = ReplyStatus::Exception;
     reply.error = "the page bridge connection is lost";
     return reply;
 }
@@ -100,13 +97,13 @@ bool Channel::ReadOne() {
     if (!Readable()) {
         return IsOpen();
     }
-    uint8_t head[base::kFrameHeadSize];
+    uint8_t head[kFrameHeadSize];
     std::optional<WireMessage> message;
     if (ReadExact(fd_, head, sizeof head)) {
-        if (const auto size = base::DecodeFrameHead(std::span<const uint8_t, 4>(head, 4))) {
+        if (const auto size = DecodeFrameHead(std::span<const uint8_t, 4>(head, 4))) {
             std::vector<uint8_t> body(*size);
             if (ReadExact(fd_, body.data(), body.size())) {
-                message = base::DecodeBody(body);
+                message = DecodeBody(body);
             }
         }
     }
@@ -136,12 +133,12 @@ void Channel::Dispatch(WireMessage message) {
                 reply = onCall_(message);
             } catch (const std::exception& e) {
                 reply = WireMessage{};
-                reply.status = base::ReplyStatus::Exception;
+                reply.status = ReplyStatus::Exception;
                 reply.error = e.what();
             }
             reply.op = WireOp::Reply;
             reply.id = message.id;
-            Send(base::EncodeFrame(reply));
+            Send(EncodeFrame(reply));
             break;
         }
     }
@@ -151,7 +148,7 @@ WireMessage Channel::Call(WireMessage call) {
     call.op = WireOp::Call;
     const uint32_t id = nextId_++;
     call.id = id;
-    if (!Send(base::EncodeFrame(call))) {
+    if (!Send(EncodeFrame(call))) {
         Close();
         return LostConnectionReply();
     }
@@ -186,13 +183,13 @@ bool Channel::ServeReady() {
     return IsOpen();
 }
 
-void Channel::SendRelease(base::HandleSide side, uint64_t handle, uint32_t count) {
+void Channel::SendRelease(HandleSide side, uint64_t handle, uint32_t count) {
     WireMessage release;
     release.op = WireOp::Release;
     release.side = side;
     release.handle = handle;
     release.count = count;
-    Send(base::EncodeFrame(release));
+    Send(EncodeFrame(release));
 }
 
 }  // namespace zv::bridge

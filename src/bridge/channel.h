@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "base/bridge_wire.h"
+#include "bridge/protocol.h"
 
 namespace zv::bridge {
 
@@ -21,9 +21,9 @@ namespace zv::bridge {
 class Channel {
 public:
     /// Serves a call from the other side; returns the reply (the channel fills in op and id).
-    using CallHandler = std::function<base::WireMessage(base::WireMessage& call)>;
+    using CallHandler = std::function<WireMessage(WireMessage& call)>;
     /// Handles a release from the other side.
-    using ReleaseHandler = std::function<void(const base::WireMessage& release)>;
+    using ReleaseHandler = std::function<void(const WireMessage& release)>;
     /// Blocks until `ready()` turns true, possibly doing other work meanwhile (zv runs its main
     /// loop here). The default blocks in poll on the socket.
     using BlockHook = std::function<void(int fd, const std::function<bool()>& ready)>;
@@ -46,14 +46,14 @@ public:
 
     /// Sends a call and waits for its reply, serving the other side meanwhile. A lost connection
     /// yields a reply with status Exception.
-    base::WireMessage Call(base::WireMessage call);
+    WireMessage Call(WireMessage call);
 
     /// Serves every message that is ready now, without blocking; false once the connection is
     /// gone.
     bool ServeReady();
 
     /// Tells the other side to drop `count` references to one of its handles (any thread).
-    void SendRelease(base::HandleSide side, uint64_t handle, uint32_t count);
+    void SendRelease(HandleSide side, uint64_t handle, uint32_t count);
 
     /// Closes the socket; waiting calls end with a lost-connection reply.
     void Close();
@@ -61,7 +61,7 @@ public:
 private:
     bool Readable() const;
     bool ReadOne();
-    void Dispatch(base::WireMessage message);
+    void Dispatch(WireMessage message);
     bool Send(const std::string& frame);
 
     std::atomic<int> fd_;
@@ -70,12 +70,12 @@ private:
     BlockHook blockHook_;
     std::chrono::microseconds spin_{0};
     std::mutex writeMutex_;
-    std::map<uint32_t, base::WireMessage> replies_;
+    std::map<uint32_t, WireMessage> replies_;
     uint32_t nextId_ = 1;
     uint64_t received_ = 0;
 };
 
 /// The reply a call gets when the connection is lost.
-base::WireMessage LostConnectionReply();
+WireMessage LostConnectionReply();
 
 }  // namespace zv::bridge

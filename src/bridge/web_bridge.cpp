@@ -12,13 +12,6 @@
 namespace zv::bridge {
 namespace {
 
-using base::CallKind;
-using base::CallTarget;
-using base::ReplyStatus;
-using base::WireMessage;
-using base::WireType;
-using base::WireValue;
-
 constexpr const char* kProxyClassName = "ZvObject";
 // Lets the bridge recognise its own proxies when the page passes them back to zv.
 constexpr const char* kHandleProperty = "__zv_handle__";
@@ -137,10 +130,10 @@ JSCValue* ProxyGet(JSCClass*, JSCContext* context, gpointer instance, const char
         return nullptr;
     }
     const uint32_t flags = proxy->type->flags.at(*exact);
-    if ((flags & base::kMemberMethod) != 0) {
+    if ((flags & kMemberMethod) != 0) {
         return gBridge->MethodFunction(context, *proxy, *exact, CallKind::Method);
     }
-    if ((flags & base::kMemberGetWithArgs) != 0) {
+    if ((flags & kMemberGetWithArgs) != 0) {
         return gBridge->MethodFunction(context, *proxy, *exact, CallKind::Get);
     }
     WireMessage call;
@@ -155,7 +148,7 @@ gboolean ProxySet(JSCClass*, JSCContext* context, gpointer instance, const char*
                   JSCValue* value) {
     auto* proxy = static_cast<ProxyInstance*>(instance);
     const std::string* exact = proxy->type != nullptr ? proxy->type->Resolve(name) : nullptr;
-    if (exact == nullptr || (proxy->type->flags.at(*exact) & base::kMemberPut) == 0) {
+    if (exact == nullptr || (proxy->type->flags.at(*exact) & kMemberPut) == 0) {
         return FALSE;
     }
     WireMessage call;
@@ -179,7 +172,7 @@ void ProxyDestroy(gpointer instance) {
 
 NativeRef::~NativeRef() {
     if (receipts > 0) {
-        bridge->channel().SendRelease(base::HandleSide::Native, handle, receipts);
+        bridge->channel().SendRelease(HandleSide::Native, handle, receipts);
     }
 }
 
@@ -324,7 +317,7 @@ const TypeInfo* WebBridge::TypeOf(uint32_t typeId) {
         return nullptr;
     }
     auto type = std::make_unique<TypeInfo>();
-    for (base::WireMember& member : base::DecodeTypeInfo(reply.result.text)) {
+    for (WireMember& member : DecodeTypeInfo(reply.result.text)) {
         type->lower.emplace(Lower(member.name), member.name);
         type->flags[member.name] |= member.flags;
     }
@@ -520,7 +513,7 @@ WireMessage WebBridge::Serve(WireMessage& call) {
 }
 
 void WebBridge::OnRelease(const WireMessage& release) {
-    if (release.side != base::HandleSide::Page) {
+    if (release.side != HandleSide::Page) {
         return;
     }
     auto it = pageValues_.find(release.handle);

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/bridge_wire.h"
 #include "bridge/channel.h"
+#include "bridge/protocol.h"
 
 namespace zv::bridge {
 
@@ -54,20 +54,20 @@ public:
     Channel& channel() { return *channel_; }
 
     // Used by the JSC callbacks.
-    JSCValue* CallNative(JSCContext* context, base::WireMessage call);
+    JSCValue* CallNative(JSCContext* context, WireMessage call);
     JSCValue* MethodFunction(JSCContext* context, ProxyInstance& proxy, const std::string& name,
-                             base::CallKind kind);
+                             CallKind kind);
     void ProxyFinalized(ProxyInstance* proxy);
-    base::WireValue ToWire(JSCValue* value);
-    JSCValue* FromWire(JSCContext* context, const base::WireValue& value);
+    WireValue ToWire(JSCValue* value);
+    JSCValue* FromWire(JSCContext* context, const WireValue& value);
     const TypeInfo* TypeOf(uint32_t typeId);
     /// GObjects to drop outside garbage collection (finalizers must not touch the heap).
     void DeferUnref(void* object);
 
 private:
-    base::WireMessage Serve(base::WireMessage& call);
-    void OnRelease(const base::WireMessage& release);
-    base::WireMessage Reply(JSCContext* context, JSCValue* result);
+    WireMessage Serve(WireMessage& call);
+    void OnRelease(const WireMessage& release);
+    WireMessage Reply(JSCContext* context, JSCValue* result);
     void FlushDeferred();
 
     struct LiveProxy {

@@ -1,4 +1,5 @@
-// The program zv: settings first, then the command line, then the main loop.
+// The program zv: the desktop services, the settings, then the command line, then the main loop.
+#include "desktop/services.h"
 #include "host/command_line.h"
 #include "host/pipe_hooks.h"
 #include "host/startup.h"
@@ -9,6 +10,8 @@
 #include "settings/fts_option.h"
 
 int main(int argc, char** argv) {
+    // Before the settings: reading them may already show a message box.
+    zv::desktop::InstallServices();
     zv::settings::CFtsOption& options = zv::settings::Options();
     if (options.exitRequested) {
         return 0;

@@ -17,12 +17,12 @@
 namespace zv::host {
 namespace {
 
-using base::CallKind;
-using base::CallTarget;
-using base::ReplyStatus;
-using base::WireMessage;
-using base::WireType;
-using base::WireValue;
+using bridge::CallKind;
+using bridge::CallTarget;
+using bridge::ReplyStatus;
+using bridge::WireMessage;
+using bridge::WireType;
+using bridge::WireValue;
 using script::DispatchError;
 using script::InvokeResult;
 using script::Variant;
@@ -237,7 +237,7 @@ PageObject::PageObject(std::weak_ptr<BridgeConnection> connection,
 PageObject::~PageObject() {
     // Any thread: the channel's release is thread-safe and needs nothing else.
     if (auto channel = channel_.lock()) {
-        channel->SendRelease(base::HandleSide::Page, handle_, 1);
+        channel->SendRelease(bridge::HandleSide::Page, handle_, 1);
     }
 }
 
@@ -336,26 +336,26 @@ uint32_t BridgeConnection::TypeIdOf(const script::Dispatch& object) {
     if (auto it = typeIds_.find(key); it != typeIds_.end()) {
         return it->second;
     }
-    std::vector<base::WireMember> list;
+    std::vector<bridge::WireMember> list;
     for (const script::MemberInfo& m : members) {
         uint32_t flags = 0;
         switch (m.kind) {
             case script::InvokeKind::Method:
-                flags = base::kMemberMethod;
+                flags = bridge::kMemberMethod;
                 break;
             case script::InvokeKind::Get:
-                flags = m.params.empty() ? base::kMemberGet : base::kMemberGetWithArgs;
+                flags = m.params.empty() ? bridge::kMemberGet : bridge::kMemberGetWithArgs;
                 break;
             case script::InvokeKind::Put:
-                flags = base::kMemberPut;
+                flags = bridge::kMemberPut;
                 break;
             default:
-                flags = base::kMemberMethod;
+                flags = bridge::kMemberMethod;
                 break;
         }
         list.push_back({m.name, flags});
     }
-    typeInfo_.push_back(base::EncodeTypeInfo(list));
+    typeInfo_.push_back(bridge::EncodeTypeInfo(list));
     const uint32_t id = static_cast<uint32_t>(typeInfo_.size());
     typeIds_.emplace(std::move(key), id);
     return id;
@@ -566,7 +566,7 @@ WireMessage BridgeConnection::Serve(WireMessage& call) {
 }
 
 void BridgeConnection::OnRelease(const WireMessage& release) {
-    if (release.side != base::HandleSide::Native) {
+    if (release.side != bridge::HandleSide::Native) {
         return;
     }
     auto it = handles_.find(release.handle);

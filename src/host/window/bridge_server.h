@@ -15,18 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/bridge_wire.h"
 #include "bridge/channel.h"
+#include "bridge/protocol.h"
+#include "host/window/external_answer.h"
 #include "script/dispatch.h"
 
 namespace zv::host {
-
-/// What the page gets as its external object.
-struct ExternalAnswer {
-    enum class Kind { None, Object, PageWindow };
-    Kind kind = Kind::None;
-    script::DispatchPtr object;  ///< for Object
-};
 
 class BridgeConnection;
 
@@ -75,7 +69,7 @@ public:
 private:
     void Accept();
     std::shared_ptr<BridgeConnection> Current() const { return connection_; }
-    script::InvokeResult CallPage(base::WireMessage call);
+    script::InvokeResult CallPage(bridge::WireMessage call);
 
     std::string folder_;
     std::string socketPath_;
@@ -121,18 +115,18 @@ public:
     /// The channel (shared so that page values can release from any thread).
     const std::shared_ptr<bridge::Channel>& channel() const { return channel_; }
     /// Sends a call to the page and waits for the reply (main thread).
-    base::WireMessage Call(base::WireMessage call);
+    bridge::WireMessage Call(bridge::WireMessage call);
 
     /// Converts a value for the page (registering native objects).
-    base::WireValue ToWire(const script::Variant& value);
+    bridge::WireValue ToWire(const script::Variant& value);
     /// Converts a value from the page.
-    script::Variant FromWire(const base::WireValue& value);
+    script::Variant FromWire(const bridge::WireValue& value);
     /// Number of native handles the page holds.
     size_t HandleCount() const { return handles_.size(); }
 
 private:
-    base::WireMessage Serve(base::WireMessage& call);
-    void OnRelease(const base::WireMessage& release);
+    bridge::WireMessage Serve(bridge::WireMessage& call);
+    void OnRelease(const bridge::WireMessage& release);
     uint32_t TypeIdOf(const script::Dispatch& object);
 
     struct Held {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "host/window/bridge_server.h"
+#include "host/window/external_answer.h"
 #include "script/app_state.h"
 
 namespace zv::host {

@@ -1,24 +1,21 @@
-#include "base/bridge_wire.h"
+#include "bridge/protocol.h"
 
 #include <bit>
 #include <cstring>
 
-namespace zv::base {
+#include "base/little_endian.h"
+
+namespace zv::bridge {
 namespace {
 
 // Little-endian writer into a growing frame.
 class Writer {
 public:
     void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            U8(static_cast<uint8_t>(v >> (8 * i)));
-        }
-    }
+    void U32(uint32_t v) { base::AppendU32Le(out_, v); }
     void U64(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            U8(static_cast<uint8_t>(v >> (8 * i)));
-        }
+        U32(static_cast<uint32_t>(v));
+        U32(static_cast<uint32_t>(v >> 32));
     }
     void Str(std::string_view s) {
         U32(static_cast<uint32_t>(s.size()));
@@ -65,7 +62,8 @@ private:
 // Bounds-checked little-endian reader; any read past the end sets the failure flag.
 class Reader {
 public:
-    explicit Reader(std::span<const uint8_t> in) : in_(in) {}
+    explicit Reader(std::span<const uint8_t> in)
+        : in_(in), bytes_(reinterpret_cast<const char*>(in.data()), in.size()) {}
     bool ok() const { return ok_; }
     bool AtEnd() const { return pos_ == in_.size(); }
     uint8_t U8() {
@@ -78,28 +76,23 @@ public:
         if (!Need(4)) {
             return 0;
         }
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<uint32_t>(in_[pos_++]) << (8 * i);
-        }
+        const uint32_t v = base::LoadU32Le(bytes_, pos_);
+        pos_ += 4;
         return v;
     }
     uint64_t U64() {
         if (!Need(8)) {
             return 0;
         }
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) {
-            v |= static_cast<uint64_t>(in_[pos_++]) << (8 * i);
-        }
-        return v;
+        const uint64_t low = U32();
+        return low | static_cast<uint64_t>(U32()) << 32;
     }
     std::string Str() {
         const uint32_t n = U32();
         if (!Need(n)) {
             return {};
         }
-        std::string s(reinterpret_cast<const char*>(in_.data() + pos_), n);
+        std::string s(bytes_.substr(pos_, n));
         pos_ += n;
         return s;
     }
@@ -151,6 +144,7 @@ private:
         return true;
     }
     std::span<const uint8_t> in_;
+    std::string_view bytes_;  // in_ as characters, for the little-endian helpers
     size_t pos_ = 0;
     bool ok_ = true;
 };
@@ -238,17 +232,13 @@ std::string EncodeFrame(const WireMessage& m) {
     }
     std::string& out = w.out();
     const uint32_t body = static_cast<uint32_t>(out.size() - kFrameHeadSize);
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<char>(static_cast<uint8_t>(body >> (8 * i)));
-    }
+    base::StoreU32Le(out.data(), body);
     return std::move(out);
 }
 
 std::optional<uint32_t> DecodeFrameHead(std::span<const uint8_t, kFrameHeadSize> head) {
-    uint32_t n = 0;
-    for (int i = 0; i < 4; ++i) {
-        n |= static_cast<uint32_t>(head[i]) << (8 * i);
-    }
+    const uint32_t n =
+        base::LoadU32Le(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()));
     if (n == 0 || n > kMaxFrameBody) {
         return std::nullopt;
     }
@@ -352,4 +342,4 @@ std::vector<WireMember> DecodeTypeInfo(std::string_view text) {
     return members;
 }
 
-}  // namespace zv::base
+}  // namespace zv::bridge

@@ -9,11 +9,6 @@
 namespace zv::bridge {
 namespace {
 
-using base::CallTarget;
-using base::ReplyStatus;
-using base::WireMessage;
-using base::WireValue;
-
 WireMessage CallOf(const std::string& name, int32_t arg) {
     WireMessage call;
     call.target = CallTarget::PageFunction;
@@ -73,7 +68,7 @@ protected:
         } else if (call.name == "close") {
             page_->Close();  // the page side goes away in the middle of a call
         } else if (call.name == "release") {
-            page_->SendRelease(base::HandleSide::Native, 1, static_cast<uint32_t>(x));
+            page_->SendRelease(HandleSide::Native, 1, static_cast<uint32_t>(x));
         } else {
             reply.status = ReplyStatus::Exception;
             reply.error = "no " + call.name;

@@ -1,9 +1,14 @@
-#include "base/bridge_wire.h"
+#include "bridge/protocol.h"
 
 #include <gtest/gtest.h>
 
-namespace zv::base {
+#include <algorithm>
+#include <string>
+
+namespace zv::bridge {
 namespace {
+
+using namespace std::string_literals;
 
 std::optional<WireMessage> RoundTrip(const WireMessage& m) {
     const std::string frame = EncodeFrame(m);
@@ -39,7 +44,7 @@ std::vector<WireMessage> Samples() {
                  WireValue::FromI4(-2147483647 - 1),
                  r4,
                  WireValue::FromR8(-1e300),
-                 WireValue::FromText("路径 \0 with nul"),
+                 WireValue::FromText("路径 \0 with nul"s),
                  WireValue::FromHandle(WireType::Native, 9, 3),
                  WireValue::Omitted(),
                  WireValue::FromBool(true),
@@ -62,7 +67,67 @@ std::vector<WireMessage> Samples() {
     return {call, reply, release, script};
 }
 
+bool KnownType(WireType t) {
+    switch (t) {
+        case WireType::Empty:
+        case WireType::Null:
+        case WireType::I2:
+        case WireType::I4:
+        case WireType::R4:
+        case WireType::R8:
+        case WireType::Text:
+        case WireType::Native:
+        case WireType::Error:
+        case WireType::Bool:
+        case WireType::Int64:
+        case WireType::UI1:
+        case WireType::UI4:
+        case WireType::Int:
+        case WireType::Page:
+            return true;
+    }
+    return false;
+}
+
+// Every enumeration of the message holds one of its named values.
+bool InRange(const WireMessage& m) {
+    const auto target = static_cast<int>(m.target);
+    const auto kind = static_cast<int>(m.kind);
+    switch (m.op) {
+        case WireOp::Call:
+            return ((target >= 1 && target <= 4) || (target >= 10 && target <= 14)) &&
+                   (kind == 1 || kind == 2 || kind == 4) &&
+                   std::all_of(m.args.begin(), m.args.end(),
+                               [](const WireValue& v) { return KnownType(v.type); });
+        case WireOp::Reply:
+            return static_cast<int>(m.status) <= 2 && KnownType(m.result.type);
+        case WireOp::Release:
+            return m.side == HandleSide::Native || m.side == HandleSide::Page;
+    }
+    return false;
+}
+
+// Decoding refuses a body, or yields a valid message whose encoding is exactly that body again:
+// no field is read from bytes that were never written, none is left out, none is out of range.
+::testing::AssertionResult DecodedExactlyOrRefused(const std::vector<uint8_t>& body) {
+    const auto decoded = DecodeBody(body);
+    if (!decoded) {
+        return ::testing::AssertionSuccess();
+    }
+    if (!InRange(*decoded)) {
+        return ::testing::AssertionFailure() << "accepted a value outside its enumeration";
+    }
+    const std::string again = EncodeFrame(*decoded);
+    if (std::string_view(again).substr(kFrameHeadSize) !=
+        std::string_view(reinterpret_cast<const char*>(body.data()), body.size())) {
+        return ::testing::AssertionFailure() << "accepted, but encodes to other bytes";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(BridgeWire, MessagesSurviveTheRoundTrip) {
+    // The text argument carries a NUL in its middle.
+    ASSERT_NE(Samples()[0].args[6].text.find('\0'), std::string::npos);
     for (const WireMessage& m : Samples()) {
         const auto back = RoundTrip(m);
         ASSERT_TRUE(back.has_value());
@@ -70,8 +135,9 @@ TEST(BridgeWire, MessagesSurviveTheRoundTrip) {
     }
 }
 
-// Every cut of a valid body, and every single-byte change of its op and type bytes, is either
-// decoded or refused; nothing reads past the body (ASan watches).
+// Every cut of a valid body is refused; every value of every single byte in it is either decoded
+// to a message that encodes back to the damaged bytes or refused; nothing reads past the body
+// (ASan watches).
 TEST(BridgeWire, TruncatedOrDamagedBodiesAreRefused) {
     for (const WireMessage& m : Samples()) {
         const std::string frame = EncodeFrame(m);
@@ -81,10 +147,10 @@ TEST(BridgeWire, TruncatedOrDamagedBodiesAreRefused) {
             EXPECT_FALSE(DecodeBody(cut).has_value()) << n;
         }
         for (size_t i = 0; i < body.size(); ++i) {
-            for (uint8_t v : {uint8_t{0}, uint8_t{0x7F}, uint8_t{0xFF}}) {
+            for (int v = 0; v < 256; ++v) {
                 std::vector<uint8_t> damaged = body;
-                damaged[i] = v;
-                (void)DecodeBody(damaged);
+                damaged[i] = static_cast<uint8_t>(v);
+                EXPECT_TRUE(DecodedExactlyOrRefused(damaged)) << "byte " << i << " = " << v;
             }
         }
     }
@@ -117,4 +183,4 @@ TEST(BridgeWire, TypeInfoText) {
 }
 
 }  // namespace
-}  // namespace zv::base
+}  // namespace zv::bridge

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zv::base {
+namespace zv::bridge {
 
 /// Type of a value on the bridge. The numbers are the VARIANT type codes where one exists.
 enum class WireType : uint8_t {
@@ -151,4 +151,4 @@ std::string EncodeTypeInfo(const std::vector<WireMember>& members);
 /// Members of a type description; malformed lines are skipped.
 std::vector<WireMember> DecodeTypeInfo(std::string_view text);
 
-}  // namespace zv::base
+}  // namespace zv::bridge

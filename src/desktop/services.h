@@ -1,0 +1,11 @@
+#pragma once
+
+// The desktop services (GTK) reach the portable code through the platform's service seams; a
+// program with a desktop installs them once at start-up, before anything may use them.
+
+namespace zv::desktop {
+
+/// Installs every desktop implementation through its seam (message boxes).
+void InstallServices();
+
+}  // namespace zv::desktop
