@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "base/little_endian.h"
 
 namespace zv::bridge {
@@ -326,17 +327,11 @@ std::vector<WireMember> DecodeTypeInfo(std::string_view text) {
         if (blank == std::string_view::npos || blank == 0 || blank + 1 == line.size()) {
             continue;
         }
-        uint32_t flags = 0;
-        bool digits = true;
-        for (char c : line.substr(0, blank)) {
-            if (c < '0' || c > '9' || flags > 0xFFFFFFu) {
-                digits = false;
-                break;
-            }
-            flags = flags * 10 + static_cast<uint32_t>(c - '0');
-        }
-        if (digits) {
-            members.push_back({std::string(line.substr(blank + 1)), flags});
+        const auto flags = base::ReadDecimal(line.substr(0, blank),
+                                             {.wholeText = true, .min = 0, .max = UINT32_MAX});
+        if (flags) {
+            members.push_back(
+                {std::string(line.substr(blank + 1)), static_cast<uint32_t>(flags->value)});
         }
     }
     return members;
