@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "script/variant.h"
 
 namespace zv::script {
 
 class WindowControl;
+class WindowWatchers;
 
 /// The main window's state block that host-created scriptable objects reach the window
 /// through. The main window owns it; objects never hold it, they hold its handle
@@ -25,6 +27,8 @@ struct AppState {
     int minTrackHeight = 490;
     int maxTrackWidth = 662;  ///< maximum tracking size
     int maxTrackHeight = 490;
+    /// the page's window watchers (FindWindowClickButton_Start), made on first use
+    std::shared_ptr<WindowWatchers> windowWatchers;
 };
 
 /// The process-local handle of an app state, the 32-bit integer that SetZVStateData,

@@ -5,6 +5,7 @@
 #include "base/product_version.h"
 #include "platform/registry.h"
 #include "script/not_built.h"
+#include "script/window_watcher.h"
 
 namespace zv::script {
 
@@ -91,6 +92,17 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
 }
 
 CNetLayer::CNetLayer(settings::CFtsOption& options) : options_(options) {}
+
+WindowWatchers& CNetLayer::Watchers() {
+    if (AppState* state = FindAppState(appState_)) {
+        if (!state->windowWatchers)
+            state->windowWatchers = std::make_shared<WindowWatchers>();
+        return *state->windowWatchers;
+    }
+    if (!watchers_)
+        watchers_ = std::make_shared<WindowWatchers>();
+    return *watchers_;
+}
 
 // The version texts: "%d.%d" of the major and minor number ("2.0").
 Variant CNetLayer::get_Ver(const CallArgs&) {
@@ -199,159 +211,14 @@ settings::ConfigArgument CNetLayer::ToConfigArgument(const Variant& value) {
     return arg;
 }
 
-// FIXME: file and system utilities.
-Variant CNetLayer::OrientationFile(const CallArgs&) {
-    return NotBuiltYet("INetLayer.OrientationFile");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::ExistsFile(const CallArgs&) {
-    return NotBuiltYet("INetLayer.ExistsFile");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::EmptyDir(const CallArgs&) {
-    return NotBuiltYet("INetLayer.EmptyDir");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::ShellOpenFile(const CallArgs&) {
-    return NotBuiltYet("INetLayer.ShellOpenFile");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::FindWindowClickButton_Start(const CallArgs&) {
-    return NotBuiltYet("INetLayer.FindWindowClickButton_Start");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::FindWindowClickButton_End(const CallArgs&) {
-    return NotBuiltYet("INetLayer.FindWindowClickButton_End");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::isExistsWindow(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isExistsWindow");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::OpenDialog(const CallArgs&) {
-    return NotBuiltYet("INetLayer.OpenDialog");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetDirSize(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetDirSize");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::isFileReadOnly(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isFileReadOnly");
-}
-
-// FIXME: file and system utilities.
+// FIXME: web upload and download (starts an upload of a fixed file).
 Variant CNetLayer::NULL_Test(const CallArgs&) {
     return NotBuiltYet("INetLayer.NULL_Test");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetFileMD5(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetFileMD5");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetFileSize(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetFileSize");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetDiskFree(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetDiskFree");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetDiskTotal(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetDiskTotal");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::TestDirPower(const CallArgs&) {
-    return NotBuiltYet("INetLayer.TestDirPower");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::SaveDialog(const CallArgs&) {
-    return NotBuiltYet("INetLayer.SaveDialog");
 }
 
 // FIXME: tray, hotkeys and popups.
 Variant CNetLayer::ShowPop(const CallArgs&) {
     return NotBuiltYet("INetLayer.ShowPop");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::OutDebugString(const CallArgs&) {
-    return NotBuiltYet("INetLayer.OutDebugString");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::isDirCouldWrite(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isDirCouldWrite");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::get_isSupportScreen(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isSupportScreen (get)");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::get_isSupportPop(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isSupportPop (get)");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::TestOpenNetFile(const CallArgs&) {
-    return NotBuiltYet("INetLayer.TestOpenNetFile");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetFileListJson(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetFileListJson");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::MoveFile(const CallArgs&) {
-    return NotBuiltYet("INetLayer.MoveFile");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetStrMD5(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetStrMD5");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetLocalPathFromShareName(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetLocalPathFromShareName");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::DelShare(const CallArgs&) {
-    return NotBuiltYet("INetLayer.DelShare");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::DelFileOrDir(const CallArgs&) {
-    return NotBuiltYet("INetLayer.DelFileOrDir");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::AccessRights(const CallArgs&) {
-    return NotBuiltYet("INetLayer.AccessRights");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::JugeAndCreateDir(const CallArgs&) {
-    return NotBuiltYet("INetLayer.JugeAndCreateDir");
 }
 
 // FIXME: web upload and download.
@@ -364,66 +231,6 @@ Variant CNetLayer::DownFromWeb(const CallArgs&) {
     return NotBuiltYet("INetLayer.DownFromWeb");
 }
 
-// FIXME: file and system utilities.
-Variant CNetLayer::get_isSupportPdf(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isSupportPdf (get)");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::get_isSupportJpgCompress(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isSupportJpgCompress (get)");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::get_isSupportFix(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isSupportFix (get)");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::get_isSupportOffice(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isSupportOffice (get)");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::DriveType(const CallArgs&) {
-    return NotBuiltYet("INetLayer.DriveType");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::CompareFileNewer(const CallArgs&) {
-    return NotBuiltYet("INetLayer.CompareFileNewer");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetExtIcon(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetExtIcon");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::isExtRelation(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isExtRelation");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::IsSupportExe(const CallArgs&) {
-    return NotBuiltYet("INetLayer.IsSupportExe");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetFileTimeModify(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetFileTimeModify");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::getOSVersion(const CallArgs&) {
-    return NotBuiltYet("INetLayer.getOSVersion");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::SetFileReadonly(const CallArgs&) {
-    return NotBuiltYet("INetLayer.SetFileReadonly");
-}
-
 // The default value of the file-manager extension's class entry as text; false when the key or
 // the value is missing. regstr is not used.
 Variant CNetLayer::CheckRightMenu(const CallArgs&) {
@@ -431,16 +238,6 @@ Variant CNetLayer::CheckRightMenu(const CallArgs&) {
         platform::RegistryRoot::ClassesRoot,
         "CLSID\\{89919B50-5F22-451E-8C49-1F456E60D3AA}\\InprocServer32", "");
     return module ? Variant::String(*module) : Variant::Boolean(false);
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::GetDirJson(const CallArgs&) {
-    return NotBuiltYet("INetLayer.GetDirJson");
-}
-
-// FIXME: file and system utilities.
-Variant CNetLayer::isDir(const CallArgs&) {
-    return NotBuiltYet("INetLayer.isDir");
 }
 
 }  // namespace zv::script

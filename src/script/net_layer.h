@@ -1,6 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_dialog.h"
 
 #include "script/app_state.h"
 #include "script/interface_table.h"
@@ -9,6 +13,7 @@
 namespace zv::script {
 
 class NetLayerTransfer;
+class WindowWatchers;
 
 /// The file, transfer and settings object of the page (INetLayer).
 class CNetLayer : public ScriptObject<CNetLayer> {
@@ -27,12 +32,21 @@ public:
     /// How SetConfig classifies its newValue argument.
     static settings::ConfigArgument ToConfigArgument(const Variant& value);
 
+    /// A dialog filter text ("name\npatterns\n..." or with "|") as the dialog's type list.
+    static std::vector<platform::FileFilter> ParseDialogFilter(std::string_view text);
+
 private:
     settings::CFtsOption& options_;
     AppStateHandle appState_ = 0;
     std::shared_ptr<NetLayerTransfer> transfer_;  // the receive server, made on first use
 
+    std::shared_ptr<WindowWatchers> watchers_;  // when no app state is bound
+
     NetLayerTransfer& Transfer();
+    // The window watchers: the app state's (shared by the page's objects), else this object's.
+    WindowWatchers& Watchers();
+    // A module file in the program folder, else the data folder; "" when missing.
+    std::string FindModule(std::string_view name) const;
 
     Variant StartServer(const CallArgs& args);
     Variant StopServer(const CallArgs& args);
