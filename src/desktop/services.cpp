@@ -1,11 +1,15 @@
 #include "desktop/services.h"
 
+#include "desktop/file_dialogs.h"
 #include "desktop/message_box.h"
+#include "desktop/window_list.h"
 
 namespace zv::desktop {
 
 void InstallServices() {
     platform::ServiceSeam<platform::MessageBoxService>::Install(&GtkMessageBoxService());
+    platform::ServiceSeam<platform::FileDialogService>::Install(&GtkFileDialogService());
+    platform::ServiceSeam<platform::WindowListService>::Install(&X11WindowListService());
 }
 
 }  // namespace zv::desktop

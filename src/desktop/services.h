@@ -5,7 +5,8 @@
 
 namespace zv::desktop {
 
-/// Installs every desktop implementation through its seam (message boxes).
+/// Installs every desktop implementation through its seam (message boxes, file choosers, the
+/// window list).
 void InstallServices();
 
 }  // namespace zv::desktop

@@ -266,23 +266,8 @@ Variant CHostInfo::CapScreen(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.DiraZurServerPanel");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::DownLoadFile(const CallArgs&) {
     return NotBuiltYet("IHostInfo.DownLoadFile");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::PlaySnd(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.PlaySnd");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::PowerOffWindows(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.PowerOffWindows");
 }
 
 // FIXME: self-update.
@@ -293,16 +278,6 @@ Variant CHostInfo::UpdateSelfZip(const CallArgs&) {
 // FIXME: host, window and process methods.
 Variant CHostInfo::GetScreenShotFileName(const CallArgs&) {
     return NotBuiltYet("IHostInfo.GetScreenShotFileName");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SaveURL2Mth(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.SaveURL2Mth");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SetIEPrint(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.SetIEPrint");
 }
 
 }  // namespace zv::script

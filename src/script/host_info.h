@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "pipe/menu_pipe_server.h"
 #include "script/app_state.h"
@@ -22,6 +25,8 @@ public:
 
     /// A new object working on the given settings object (the process-wide one by default).
     explicit CHostInfo(settings::CFtsOption& options = settings::Options());
+    /// Waits for pages still being saved in the background.
+    ~CHostInfo() override;
 
     /// The app state handle given by SetZVStateData, 0 for objects a script created.
     AppStateHandle appState() const { return appState_; }
@@ -42,6 +47,12 @@ private:
     // The menu pipe server (StartBroad/StopBroad); declared after its state so that releasing
     // the object stops the thread first.
     std::unique_ptr<pipe::MenuPipeServer> menuServer_;
+    // Pages being saved in the background (SaveURL2Mth with a function object).
+    struct PageSaveTask {
+        std::atomic<bool> done{false};
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<PageSaveTask>> pageSaves_;
 
     Variant StartBroad(const CallArgs& args);
     Variant GetXMLDom(const CallArgs& args);
