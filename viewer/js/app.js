@@ -9,6 +9,7 @@ import {initIdentityPanel} from './identity-panel.js';
 import {startReceiveServer} from './receive-server.js';
 import {closeAction, focusSettingsPanel, initSettingsPanel} from './settings-panel.js';
 import {initTabs, showTab} from './tabs.js';
+import {initToolbox} from './toolbox.js';
 import {initTransfers} from './transfers.js';
 import {baseName, parseResult} from './format.js';
 
@@ -80,4 +81,5 @@ if (host.isHosted()) {
 }
 initColleaguesPanel();
 initConversationPanel();
+initToolbox();
 initTransfers();
