@@ -27,6 +27,15 @@ std::string TakeText(gchar* text) {
     return out;
 }
 
+// A native chooser opening in the home folder rather than in the list of recent files, where a
+// typed folder cannot be chosen.
+GtkFileChooserNative* NewChooser(const char* title, GtkFileChooserAction action) {
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(title, nullptr, action, nullptr, nullptr);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(native), g_get_home_dir());
+    return native;
+}
+
 // Runs a native chooser modally; the chosen paths, none when cancelled.
 std::vector<std::string> Run(GtkFileChooserNative* native) {
     std::unique_ptr<GtkFileChooserNative, UnrefDeleter> owner(native);
@@ -46,8 +55,7 @@ public:
                                        bool multiple) override {
         if (!gtk_init_check(nullptr, nullptr))
             return {};
-        GtkFileChooserNative* native = gtk_file_chooser_native_new(
-            nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+        GtkFileChooserNative* native = NewChooser(nullptr, GTK_FILE_CHOOSER_ACTION_OPEN);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(native), multiple);
         AddFilters(GTK_FILE_CHOOSER(native), filters);
         return Run(native);
@@ -55,8 +63,8 @@ public:
     std::string PickFolder(const std::string& title) override {
         if (!gtk_init_check(nullptr, nullptr))
             return {};
-        GtkFileChooserNative* native = gtk_file_chooser_native_new(
-            title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        GtkFileChooserNative* native =
+            NewChooser(title.c_str(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
         const std::vector<std::string> chosen = Run(native);
         return chosen.empty() ? "" : chosen.front();
     }
@@ -64,8 +72,7 @@ public:
                          const std::vector<platform::FileFilter>& filters) override {
         if (!gtk_init_check(nullptr, nullptr))
             return {};
-        GtkFileChooserNative* native = gtk_file_chooser_native_new(
-            nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+        GtkFileChooserNative* native = NewChooser(nullptr, GTK_FILE_CHOOSER_ACTION_SAVE);
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(native), TRUE);
         if (!name.empty())
             gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), name.c_str());
