@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "script/dir_json.h"
 #include "script/net_layer.h"
 #include "testing/temp_dir.h"
@@ -85,10 +86,18 @@ TEST_F(NetLayerListingTest, FlatListingWithItsOptions) {
 }
 
 TEST_F(NetLayerListingTest, LimitOfAThousandAndHugeFolders) {
-    const std::string big = home_.root() + "/big";
+    // In memory where the machine has it: a hundred thousand entries on a disk take seconds.
+    const bool memory = access("/dev/shm", W_OK) == 0;
+    char pattern[] = "/dev/shm/zvbig-XXXXXX";
+    const std::string big =
+        memory && mkdtemp(pattern) != nullptr ? std::string(pattern) : home_.root() + "/big";
     mkdir(big.c_str(), 0755);
-    for (int i = 0; i < 1000; ++i)
-        WriteFile(big + "/" + std::to_string(i), "");
+    auto create = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            close(open((big + "/" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
+                       0644));
+    };
+    create(0, 1000);
     EXPECT_EQ(DirJson(big, Variant::Missing(), Variant::Missing(), Variant::Missing()),
               Variant::Boolean(false));
     const Variant whole = DirJson(big, Variant::Missing(), Variant::Long(-1), Variant::Missing());
@@ -96,14 +105,14 @@ TEST_F(NetLayerListingTest, LimitOfAThousandAndHugeFolders) {
     EXPECT_NE(whole.TextValue().find("fsize:0,fnum:1000,dnum:0}"), std::string::npos);
 
     // A folder far beyond the limit stops the walk at the limit.
-    for (int i = 1000; i < 100000; ++i)
-        close(open((big + "/" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    create(1000, 100000);
     DirJsonOptions options;
     const DirJsonResult result = BuildDirJson(big, options);
     EXPECT_TRUE(result.limitReached);
     EXPECT_EQ(result.text, "");
     EXPECT_EQ(DirJson(big, Variant::Missing(), Variant::Long(50000), Variant::Missing()),
               Variant::Boolean(false));
+    platform::RemoveTree(big);
 }
 
 TEST_F(NetLayerListingTest, NestedForm) {
