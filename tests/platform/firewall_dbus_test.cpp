@@ -15,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "platform/firewall.h"
+#include "testing/private_bus.h"
 #include "testing/temp_dir.h"
 
 namespace zv::platform {
@@ -40,48 +41,6 @@ constexpr const char* kIntrospection = R"(<node>
     <method name="addPort"><arg type="s" direction="in"/><arg type="s" direction="in"/></method>
   </interface>
 </node>)";
-
-// A message bus of our own, started for the test and ended with it.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const std::string socket = dir_ / "bus";
-        address_ = "unix:path=" + socket;
-        testing::WriteFile(
-            dir_ / "bus.conf",
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>session</type><listen>" +
-                address_ +
-                "</listen>"
-                "<auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
-                "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                "</policy></busconfig>\n");
-        const std::string config = "--config-file=" + (dir_ / "bus.conf");
-        pid_ = fork();
-        if (pid_ == 0) {
-            execlp("dbus-daemon", "dbus-daemon", config.c_str(), "--nofork", nullptr);
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (GetFileKind(socket) == FileKind::Missing &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~PrivateBus() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    testing::TempDir dir_;
-    std::string address_;
-    pid_t pid_ = -1;
-};
 
 // A stand-in for firewalld on the private bus: records every call; ports listed in refused are
 // refused at once, ports added twice get firewalld's ALREADY_ENABLED error.
@@ -231,10 +190,10 @@ protected:
             GTEST_SKIP() << "dbus-daemon is not installed";
         }
         g_free(daemon);
-        bus_ = std::make_unique<PrivateBus>();
+        bus_ = std::make_unique<testing::PrivateBus>();
         systemBus_ = std::make_unique<ScopedSystemBus>(bus_->address());
     }
-    std::unique_ptr<PrivateBus> bus_;
+    std::unique_ptr<testing::PrivateBus> bus_;
     std::unique_ptr<ScopedSystemBus> systemBus_;
 };
 

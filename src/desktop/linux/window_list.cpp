@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zv::desktop {
@@ -20,10 +21,40 @@ struct XFreeDeleter {
 };
 
 // Windows that vanish between listing and reading make requests fail; such errors are not
-// fatal here.
-int IgnoreErrors(Display*, XErrorEvent*) {
-    return 0;
+// fatal here. Xlib has one error handler per process and the toolkit has its own, so ours is
+// chained in front of it once and ignores only the errors of this service's own requests
+// (marked per thread); every other error goes on to the toolkit's handler.
+thread_local bool tOwnRequests = false;
+XErrorHandler gToolkitHandler = nullptr;
+
+int ChainedErrorHandler(Display* display, XErrorEvent* event) {
+    if (tOwnRequests || gToolkitHandler == nullptr)
+        return 0;
+    return gToolkitHandler(display, event);
 }
+
+// A display connection of this service's own, with its errors ignored while it lives.
+class OwnDisplay {
+public:
+    OwnDisplay() : display_(XOpenDisplay(nullptr)) {
+        static std::once_flag once;
+        std::call_once(once, [] { gToolkitHandler = XSetErrorHandler(ChainedErrorHandler); });
+        tOwnRequests = true;
+    }
+    ~OwnDisplay() {
+        if (display_)
+            XSync(display_.get(), False);  // errors of our requests arrive while still marked
+        display_.reset();
+        tOwnRequests = false;
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+    Display* get() const { return display_.get(); }
+    explicit operator bool() const { return display_ != nullptr; }
+
+private:
+    DisplayPtr display_;
+};
 
 // A property of a window as raw items; empty when missing.
 template <class T>
@@ -89,10 +120,9 @@ class X11WindowList final : public platform::WindowListService {
 public:
     std::optional<platform::WindowId> Find(const std::optional<std::string>& className,
                                            const std::optional<std::string>& title) override {
-        DisplayPtr d(XOpenDisplay(nullptr));
+        OwnDisplay d;
         if (!d)
             return std::nullopt;
-        XSetErrorHandler(IgnoreErrors);
         for (Window w : TopLevelWindows(d.get())) {
             if (className && !HasClass(d.get(), w, *className))
                 continue;
@@ -106,10 +136,9 @@ public:
     }
 
     void BringToFront(platform::WindowId id) override {
-        DisplayPtr d(XOpenDisplay(nullptr));
+        OwnDisplay d;
         if (!d)
             return;
-        XSetErrorHandler(IgnoreErrors);
         const Window w = static_cast<Window>(id);
         const Window root = DefaultRootWindow(d.get());
         XMapRaised(d.get(), w);

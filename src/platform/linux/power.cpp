@@ -28,27 +28,44 @@ GVariantPtr CallLogin(GDBusConnection* bus, const char* path, const char* interf
 class LoginManagerPower final : public PowerService {
 public:
     bool Shutdown(int flags) override {
+        // A connection of its own to the system bus named by the environment, closed after.
         GError* raw = nullptr;
-        GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &raw));
+        GText address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &raw));
+        GObjectPtr<GDBusConnection> bus;
+        if (address) {
+            bus.reset(g_dbus_connection_new_for_address_sync(
+                address.get(),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, &raw));
+        }
         GErrorPtr error(raw);
         if (!bus) {
             base::DebugOutput("system bus: " + ErrorText(error));
             return false;
         }
+        const bool ok = Request(bus.get(), flags);
+        g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
+        return ok;
+    }
+
+private:
+    // The login manager's request for the flags: reboot, power off, else ending the session.
+    static bool Request(GDBusConnection* bus, int flags) {
         if (flags & kExitReboot)
-            return CallLogin(bus.get(), kLoginPath, kManager, "Reboot",
-                             g_variant_new("(b)", FALSE)) != nullptr;
+            return CallLogin(bus, kLoginPath, kManager, "Reboot", g_variant_new("(b)", FALSE)) !=
+                   nullptr;
         if (flags & (kExitShutdown | kExitPowerOff))
-            return CallLogin(bus.get(), kLoginPath, kManager, "PowerOff",
-                             g_variant_new("(b)", FALSE)) != nullptr;
+            return CallLogin(bus, kLoginPath, kManager, "PowerOff", g_variant_new("(b)", FALSE)) !=
+                   nullptr;
         // Log off: end this process's session.
-        GVariantPtr session = CallLogin(bus.get(), kLoginPath, kManager, "GetSessionByPID",
+        GVariantPtr session = CallLogin(bus, kLoginPath, kManager, "GetSessionByPID",
                                         g_variant_new("(u)", static_cast<guint32>(getpid())));
         if (!session)
             return false;
         const gchar* sessionPath = nullptr;
         g_variant_get(session.get(), "(&o)", &sessionPath);
-        return CallLogin(bus.get(), sessionPath, "org.freedesktop.login1.Session", "Terminate",
+        return CallLogin(bus, sessionPath, "org.freedesktop.login1.Session", "Terminate",
                          nullptr) != nullptr;
     }
 };
