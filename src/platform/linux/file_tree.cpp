@@ -170,12 +170,19 @@ bool IsLink(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Only files and folders are opened: opening a device or a pipe can wait or act on hardware.
 bool CanOpenForReading(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return false;
     Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     return fd.ok();
 }
 
 std::optional<uint64_t> OpenedFileSize(const std::string& path) {
+    struct stat before {};
+    if (stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
     Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
