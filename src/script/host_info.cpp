@@ -170,16 +170,6 @@ Variant CHostInfo::GetXMLDom(const CallArgs& args) {
     return Variant::Object(std::move(dom));
 }
 
-// FIXME: self-update.
-Variant CHostInfo::Update(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.Update");
-}
-
-// FIXME: self-update.
-Variant CHostInfo::DeleteSelf(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.DeleteSelf");
-}
-
 // Runs the installer beside the program, hidden, with " -r" and waits: true when it ends with
 // 1. Without the installer the user is told to fetch the missing module. isAdmin is not used.
 Variant CHostInfo::RegRightMenu(const CallArgs&) {
@@ -271,11 +261,6 @@ Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::DownLoadFile(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.DownLoadFile");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::PlaySnd(const CallArgs&) {
     return NotBuiltYet("IHostInfo.PlaySnd");
 }
@@ -283,11 +268,6 @@ Variant CHostInfo::PlaySnd(const CallArgs&) {
 // FIXME: host, window and process methods.
 Variant CHostInfo::PowerOffWindows(const CallArgs&) {
     return NotBuiltYet("IHostInfo.PowerOffWindows");
-}
-
-// FIXME: self-update.
-Variant CHostInfo::UpdateSelfZip(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.UpdateSelfZip");
 }
 
 // FIXME: host, window and process methods.

@@ -354,16 +354,6 @@ Variant CNetLayer::JugeAndCreateDir(const CallArgs&) {
     return NotBuiltYet("INetLayer.JugeAndCreateDir");
 }
 
-// FIXME: web upload and download.
-Variant CNetLayer::UpLoadToWeb(const CallArgs&) {
-    return NotBuiltYet("INetLayer.UpLoadToWeb");
-}
-
-// FIXME: web upload and download.
-Variant CNetLayer::DownFromWeb(const CallArgs&) {
-    return NotBuiltYet("INetLayer.DownFromWeb");
-}
-
 // FIXME: file and system utilities.
 Variant CNetLayer::get_isSupportPdf(const CallArgs&) {
     return NotBuiltYet("INetLayer.isSupportPdf (get)");
