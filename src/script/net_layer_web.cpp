@@ -54,8 +54,9 @@ std::string ViewerParameters(int32_t fun, const std::string& path) {
 // Starts a chunked upload of filename to url; the record's view, or false.
 Variant CNetLayer::UpLoadToWeb(const CallArgs& args) {
     const std::string& path = args.Text(1);
-    if (!platform::IsRegularFile(path)) {
-        return Variant::Boolean(false);  // missing, a folder or a device
+    const platform::FileKind kind = platform::GetFileKind(path);
+    if (kind == platform::FileKind::Missing || kind == platform::FileKind::Device) {
+        return Variant::Boolean(false);  // a folder is taken, and fails when it is opened
     }
     transfer::WebUploadJob job;
     job.url = args.Text(0);

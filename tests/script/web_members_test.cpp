@@ -75,6 +75,13 @@ TEST_F(WebMembersTest, UploadRecordShowsTheServerPeerAndTheOutcome) {
                       Variant::String("")}),
               Variant::Boolean(false));
 
+    // A folder is taken and ends with the open failure.
+    DispatchPtr folder = Upload(dir_.path());
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(WaitOver(folder));
+    EXPECT_EQ(Get(folder, "isError"), Variant::Long(1));
+    EXPECT_EQ(Get(folder, "sError"), Variant::String("文件无法打开,请检查是否正在使用中"));
+
     // nSpanSize 64 (an integer) gives 64 KiB chunks; as a float it is ignored (16 KiB).
     const struct {
         Variant span;
