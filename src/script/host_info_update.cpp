@@ -111,6 +111,7 @@ Variant CHostInfo::Update(const CallArgs& args) {
     }
     state->SetUrl(url);
     state->SetVersion(version);
+    state->SetStatus(std::string(update::kStatusQuerying));  // what the check says first
     StartCheck(state, options_.dataDirectory);
     return Variant::String(state->Status());
 }

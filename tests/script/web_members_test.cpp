@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/product.h"
 #include "fixtures/office_server.h"
 #include "script/host_info.h"
 #include "script/net_layer.h"
@@ -206,6 +207,34 @@ TEST_F(WebMembersTest, DownLoadFileTriesTheSecondWayWhenTheFirstCannot) {
             EXPECT_EQ(testing::ReadFile(target), "report");
         }
     }
+}
+
+TEST_F(WebMembersTest, UpdateChecksThatCannotBeReadEndWithoutInstalling) {
+    // One update object serves the process: each check below reuses it.
+    auto report = [&] { return Invoke(host_, "Update", {Variant::String("-1")}).TextValue(); };
+    auto check = [&](const std::string& url) {
+        Invoke(host_, "Update", {Variant::String("2.0"), Variant::String(url)});
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        std::string r = report();
+        while ((r.empty() || r.find("正在查询") != std::string::npos) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(10ms);
+            r = report();
+        }
+        return r;
+    };
+    const std::string welcome = "-2.00 % " + std::string(base::kUpdateWelcomeLine);
+    // A megabyte of text is no reply.
+    server_.SetUpdateReply(std::string(1024 * 1024, 'a') + " http://127.0.0.1/x.deb");
+    EXPECT_EQ(check(server_.Url("/update/u.php")), welcome);
+    // A check address that only redirects.
+    EXPECT_EQ(check(server_.Url("/loop")), welcome);
+    // An installer of another scheme, or characters GBK does not have.
+    server_.SetUpdateReply("2-1 ftp://127.0.0.1/setup.deb http://");
+    EXPECT_EQ(check(server_.Url("/update/u.php")), "-1本次获取失败");
+    server_.SetUpdateReply("2-1 http://127.0.0.1/😀.deb");
+    EXPECT_EQ(check(server_.Url("/update/u.php")), "-1本次获取失败");
+    EXPECT_TRUE(runner_.runs().empty());
 }
 
 TEST_F(WebMembersTest, DeleteSelfStartsTheFirstRemovalHelperFound) {

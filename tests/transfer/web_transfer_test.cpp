@@ -191,6 +191,14 @@ TEST_F(WebTransferTest, ServerErrorAndRepeatedCutsEndTheUpload) {
     // Each send is one request and, after the failure, one more with the other access type.
     EXPECT_EQ(closing.RequestCount(), 6u);
 
+    // A server that only redirects: the same chunk a few times, then the failure.
+    WebUploadJob loopJob = UploadJob(source, 16384);
+    loopJob.maxAttempts = 3;
+    loopJob.url = server_.Url("/loop");
+    RunWebUpload(loopJob);
+    EXPECT_EQ(OutcomeOf(*loopJob.record).errorState, kErrorFailed);
+    EXPECT_EQ(OutcomeOf(*loopJob.record).message, kWebNetworkError);
+
     testing::TestWebServer failing([](const testing::ReceivedRequest&) {
         testing::FixtureReply reply;
         reply.status = 500;

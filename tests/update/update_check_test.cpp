@@ -108,6 +108,7 @@ TEST(UpdateCheck, EveryReplyFormEndsInItsProgressCodeAndStatus) {
         {"", 0, kProgressFinished, "本次获取失败", false, false},
         {"E2.1 ftp://x/setup.deb http://", 0, kProgressFinished, "本次获取失败", false, false},
         {"\xFF\xFE http://x/s.deb", 0, kProgressFinished, "本次获取失败", false, false},
+        {"2-1 http://x/\xCD\xEA.deb", 0, kProgressFinished, "本次获取失败", false, false},
         {"2W1 http://x/s.deb", 0, kProgressWaiting, "有新版本,等待客户指令", false, false},
         {"W2.1 http://x/s.deb", 0, kProgressWaiting, "有新版本,等待客户指令", false, false},
         {"2W1 http://x/s.deb", -3, kProgressStarted, "下载升级文件成功", true, true},
