@@ -235,6 +235,15 @@ TEST_F(WebMembersTest, UpdateChecksThatCannotBeReadEndWithoutInstalling) {
     server_.SetUpdateReply("2-1 http://127.0.0.1/😀.deb");
     EXPECT_EQ(check(server_.Url("/update/u.php")), "-1本次获取失败");
     EXPECT_TRUE(runner_.runs().empty());
+
+    // "-2": the downloaded package goes to the package installer, elevated, not waited for.
+    EXPECT_EQ(Invoke(host_, "Update", {Variant::String("-2")}), Variant::String(""));
+    const auto runs = runner_.runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].file, "apt-get");
+    EXPECT_EQ(runs[0].parameters, "install -y \"" + options_.dataDirectory + "setup.deb\"");
+    EXPECT_EQ(runs[0].verb, "runas");
+    EXPECT_FALSE(runs[0].wait);
 }
 
 TEST_F(WebMembersTest, DeleteSelfStartsTheFirstRemovalHelperFound) {
