@@ -89,7 +89,8 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
     return kTable;
 }
 
-CNetLayer::CNetLayer(settings::CFtsOption& options) : options_(options) {}
+CNetLayer::CNetLayer(settings::CFtsOption& options, transfer::RecordStore records)
+    : options_(options), records_(records) {}
 
 // The version texts: "2.0", formatted from the major and minor number.
 Variant CNetLayer::get_Ver(const CallArgs&) {

@@ -41,8 +41,9 @@ bool CreateEmptyFile(const std::string& path) {
 
 }  // namespace
 
-ServerCheckUser::ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder)
-    : events_(std::move(events)), defaultFolder_(std::move(defaultFolder)) {}
+ServerCheckUser::ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder,
+                                 RecordStore records)
+    : events_(std::move(events)), defaultFolder_(std::move(defaultFolder)), records_(records) {}
 
 bool ServerCheckUser::OnAttach(YServerListen<YFTrans_Recv>&) {
     return true;
@@ -165,8 +166,8 @@ void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
         const std::string target = folderPath + relative;
         platform::CreateDirectoryTree(target.substr(0, target.find_last_of('/')));
 
-        const uint32_t id = TransferList::Instance().Create();
-        std::shared_ptr<TransferRecord> record = TransferList::Instance().Find(id);
+        const uint32_t id = records_.list.Create();
+        std::shared_ptr<TransferRecord> record = records_.list.Find(id);
         guard.record = record;
         record->type.store(kRecordReceived);
         record->fileSize.store(static_cast<uint64_t>(std::max<int64_t>(fileLength, 0)));
@@ -183,7 +184,7 @@ void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
         if (record->progress.cancelled.load()) {
             EndRecordWithError(*record, kReceiveCancelled);
         }
-        NewRecordQueue::Instance().Announce(id);
+        records_.queue.Announce(id);
 
         if (partLength == 0) {
             if (!CreateEmptyFile(target)) {

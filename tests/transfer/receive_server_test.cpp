@@ -24,10 +24,7 @@ using testing::UploadRequest;
 
 class ReceiveServerTest : public ::testing::Test {
 protected:
-    ReceiveServerTest() : server_("u1", dir_.path() + "/from42") {
-        while (NewRecordQueue::Instance().TakeOldest() != -1) {
-        }
-    }
+    ReceiveServerTest() : server_("u1", dir_.path() + "/from42") {}
 
     // Sends request bytes on a new connection and returns everything the server answered.
     std::string Exchange(const std::string& request) {
@@ -38,11 +35,7 @@ protected:
     }
 
     // The next record announced to the page.
-    std::shared_ptr<TransferRecord> NextRecord() {
-        int64_t id = -1;
-        testing::WaitFor([&] { return (id = NewRecordQueue::Instance().TakeOldest()) != -1; });
-        return id == -1 ? nullptr : TransferList::Instance().Find(static_cast<uint32_t>(id));
-    }
+    std::shared_ptr<TransferRecord> NextRecord() { return server_.NextRecord(); }
 
     std::string Folder() const { return dir_.path() + "/from42"; }
 
@@ -62,7 +55,7 @@ TEST_F(ReceiveServerTest, AProbeGetsExactlyOneOfTheTwoRepliesAndNoCommandGetsNot
     // A wrong receiver never reaches the folder question or a record.
     EXPECT_EQ(Exchange(UploadRequest("u2", "a.txt", "abc")), kRefusalReply);
     EXPECT_TRUE(server_.events().EventsOf(kEventSenderFolder).empty());
-    EXPECT_EQ(NewRecordQueue::Instance().TakeOldest(), -1);
+    EXPECT_EQ(server_.records().queue.TakeOldest(), -1);
 }
 
 TEST_F(ReceiveServerTest, AHeadSplitByShortPausesIsServedAndAnUnendedHeadIsJudgedOnWhatCame) {

@@ -122,9 +122,16 @@ std::vector<RecordingEvents::Event> RecordingEvents::EventsOf(int number) const 
 
 ReceiveServer::ReceiveServer(const std::string& userId, const std::string& folder)
     : events_(std::make_shared<RecordingEvents>(userId, folder)) {
-    server_.AddHandler(std::make_shared<transfer::ServerCheckUser>(events_, folder + "/default/"),
+    server_.AddHandler(std::make_shared<transfer::ServerCheckUser>(events_, folder + "/default/",
+                                                                   records_.Store()),
                        true);
     server_.StartListening(0);
+}
+
+std::shared_ptr<transfer::TransferRecord> ReceiveServer::NextRecord() {
+    int64_t id = -1;
+    WaitFor([&] { return (id = records_.queue.TakeOldest()) != -1; });
+    return id == -1 ? nullptr : records_.list.Find(static_cast<uint32_t>(id));
 }
 
 ReceiveServer::~ReceiveServer() {

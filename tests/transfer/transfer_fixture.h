@@ -12,6 +12,7 @@
 
 #include "transfer/server_check_user.h"
 #include "transfer/server_events.h"
+#include "transfer/transfer_list.h"
 #include "transfer/y_ftrans_recv.h"
 #include "transfer/y_server_listen.h"
 
@@ -91,8 +92,13 @@ public:
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
     transfer::YServerListen<transfer::YFTrans_Recv>& server() { return server_; }
     RecordingEvents& events() { return *events_; }
+    /// The records of this server's received files (its own, fresh list and queue).
+    transfer::OwnedRecordStore& records() { return records_; }
+    /// The next record announced to the page, waiting up to 20 s; null when none came.
+    std::shared_ptr<transfer::TransferRecord> NextRecord();
 
 private:
+    transfer::OwnedRecordStore records_;
     std::shared_ptr<RecordingEvents> events_;
     transfer::YServerListen<transfer::YFTrans_Recv> server_;
 };
