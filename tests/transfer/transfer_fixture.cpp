@@ -10,9 +10,24 @@
 #include <thread>
 
 namespace zv::testing {
+namespace {
 
-RawClient::RawClient(uint16_t port) {
+// Binds a socket to a loopback source address (127.0.0.x) so the server sees another peer.
+void BindSource(int fd, const char* source) {
+    if (fd < 0 || source == nullptr) {
+        return;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+}
+
+}  // namespace
+
+RawClient::RawClient(uint16_t port, const char* source) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    BindSource(fd_, source);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -76,8 +91,9 @@ bool RawClient::PeerClosed(std::chrono::milliseconds timeout) {
     return ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
 }
 
-IdleConnection::IdleConnection(uint16_t port) {
+IdleConnection::IdleConnection(uint16_t port, const char* source) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    BindSource(fd_, source);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -120,8 +136,10 @@ std::vector<RecordingEvents::Event> RecordingEvents::EventsOf(int number) const 
     return some;
 }
 
-ReceiveServer::ReceiveServer(const std::string& userId, const std::string& folder)
-    : events_(std::make_shared<RecordingEvents>(userId, folder)) {
+ReceiveServer::ReceiveServer(const std::string& userId, const std::string& folder,
+                             transfer::ServerLimits limits)
+    : events_(std::make_shared<RecordingEvents>(userId, folder)),
+      server_(transfer::kReadModeHead, limits) {
     server_.AddHandler(std::make_shared<transfer::ServerCheckUser>(events_, folder + "/default/",
                                                                    records_.Store()),
                        true);

@@ -21,8 +21,8 @@ namespace zv::testing {
 /// A TCP client of the tests: connects to 127.0.0.1, sends raw bytes, reads what comes back.
 class RawClient {
 public:
-    /// Connects (blocking); check ok().
-    explicit RawClient(uint16_t port);
+    /// Connects (blocking) from the loopback address source (any when null); check ok().
+    explicit RawClient(uint16_t port, const char* source = nullptr);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
@@ -45,8 +45,8 @@ private:
 /// A connection opened without waiting for the handshake, that never sends anything.
 class IdleConnection {
 public:
-    /// Starts connecting to 127.0.0.1:port.
-    explicit IdleConnection(uint16_t port);
+    /// Starts connecting to 127.0.0.1:port from the loopback address source (any when null).
+    explicit IdleConnection(uint16_t port, const char* source = nullptr);
     ~IdleConnection();
     IdleConnection(IdleConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     IdleConnection& operator=(IdleConnection&&) = delete;
@@ -85,7 +85,8 @@ private:
 class ReceiveServer {
 public:
     /// Files go to folder; the local user id is userId.
-    ReceiveServer(const std::string& userId, const std::string& folder);
+    ReceiveServer(const std::string& userId, const std::string& folder,
+                  transfer::ServerLimits limits = {});
     ~ReceiveServer();
 
     uint16_t port() const { return server_.BoundPort(); }
