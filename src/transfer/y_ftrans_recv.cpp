@@ -20,6 +20,7 @@ void YFTrans_Recv::ResetBuffer() {
 
 void YFTrans_Recv::ReleaseBuffer() {
     std::string().swap(buffer_);
+    peak_ = 0;
     count_ = 0;
     head_.Clear();
 }
@@ -62,6 +63,7 @@ size_t YFTrans_Recv::ReadBody(size_t n, bool relative) {
         const size_t step = std::min(target - count_, kStep);
         if (buffer_.size() < count_ + step + 2) {
             buffer_.resize(std::min(target, std::max(count_ + step, buffer_.size() * 2)) + 2, '\0');
+            peak_ = std::max(peak_, buffer_.size());
         }
         const int wait = first ? kBodyReadSeconds : kHeadByteSeconds;
         if (ReadExact(buffer_.data() + count_, step, wait) != step) {

@@ -34,6 +34,8 @@ public:
     /// arrive, not with the announced n. Returns the new count, 0 on time-out or a short read.
     size_t ReadBody(size_t n, bool relative);
 
+    /// The largest room the buffer had since ReleaseBuffer.
+    size_t PeakBuffer() const { return peak_; }
     /// The valid bytes of the buffer.
     std::string_view Buffer() const { return {buffer_.data(), count_}; }
     /// The parsed request head (empty before ReadHeader).
@@ -45,6 +47,7 @@ public:
 private:
     std::string buffer_;
     size_t count_ = 0;
+    size_t peak_ = 0;
     net::CHttpDataHeader head_;
 };
 

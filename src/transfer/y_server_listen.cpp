@@ -9,6 +9,7 @@
 
 #include "base/debug_output.h"
 #include "platform/message_box.h"
+#include "transfer/release_memory.h"
 #include "transfer/wire_protocol.h"
 #include "transfer/y_ftrans_recv.h"
 
@@ -16,6 +17,8 @@ namespace zv::transfer {
 namespace {
 
 constexpr auto kStartWait = std::chrono::seconds(10);
+// A request whose buffer grew beyond this makes the server give free memory back once it is idle.
+constexpr size_t kLargeBuffer = 256 * 1024;
 
 }  // namespace
 
@@ -51,6 +54,7 @@ struct YServerListen<Conn>::Core {
     std::atomic<int> busy{0};
     std::map<uint32_t, int> perAddress;  // connections served per peer address (poolMutex)
     std::atomic<int> failedAccepts{0};
+    std::atomic<bool> largeRequestSeen{false};
 
     // Counts a connection from address; false when that address already holds its share.
     bool TakeAddressSlot(uint32_t address) {
@@ -160,10 +164,15 @@ void ServeConnection(const std::shared_ptr<Core>& core, const std::shared_ptr<Co
         base::DebugOutput(std::string("connection ended: ") + e.what());
     }
     conn->Close();
+    if (conn->PeakBuffer() > kLargeBuffer) {
+        core->largeRequestSeen.store(true);
+    }
     conn->ReleaseBuffer();
     core->ReleaseAddressSlot(address);
     conn->busy.store(false);
-    core->busy.fetch_sub(1);
+    if (core->busy.fetch_sub(1) == 1 && core->largeRequestSeen.exchange(false)) {
+        ReleaseFreeMemory();  // the last of a wave of large requests: give the memory back
+    }
     core->Signal();
 }
 

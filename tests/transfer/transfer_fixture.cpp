@@ -42,6 +42,12 @@ RawClient::~RawClient() {
     Close();
 }
 
+void RawClient::FinishSending() {
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_WR);
+    }
+}
+
 void RawClient::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -101,6 +107,12 @@ IdleConnection::IdleConnection(uint16_t port, const char* source) {
     ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
+void IdleConnection::TrySend(std::string_view bytes) {
+    if (fd_ >= 0) {
+        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+}
+
 IdleConnection::~IdleConnection() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -111,7 +123,10 @@ std::optional<std::string> RecordingEvents::Raise(int number, int32_t value,
                                                   const std::string& first,
                                                   const std::string& second) {
     std::lock_guard lock(mutex_);
-    events_.push_back({number, value, first, second});
+    // Long texts are kept in part: tests that send many large messages measure the server's
+    // memory, not this log's.
+    constexpr size_t kKeptBytes = 4096;
+    events_.push_back({number, value, first.substr(0, kKeptBytes), second.substr(0, kKeptBytes)});
     if (number == transfer::kEventUserId) {
         return userId_;
     }

@@ -35,6 +35,8 @@ public:
     std::string ReadAll(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     /// True when the peer has closed (reads give end of data) within the time-out.
     bool PeerClosed(std::chrono::milliseconds timeout);
+    /// Tells the peer nothing more will be sent (the reading side stays open).
+    void FinishSending();
     /// Closes the connection.
     void Close();
 
@@ -50,6 +52,10 @@ public:
     ~IdleConnection();
     IdleConnection(IdleConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     IdleConnection& operator=(IdleConnection&&) = delete;
+
+    /// Sends what the socket takes now without waiting; errors are ignored (a hostile peer
+    /// does not care whether the server is still there).
+    void TrySend(std::string_view bytes);
 
 private:
     int fd_ = -1;
