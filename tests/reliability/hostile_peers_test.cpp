@@ -342,7 +342,8 @@ TEST_F(HostilePeers, OneAddressTricklingHeadsCannotKeepARealTransferOut) {
             std::this_thread::sleep_for(500ms);
         }
     });
-    std::this_thread::sleep_for(1s);
+    // Give the flood time to take every slot it can (all of them, where nothing stops it).
+    testing::WaitFor([&] { return server_.server().BusyConnections() >= 256; }, 6s);
     // A real 10 MB send from another address is served meanwhile.
     const std::string content = testing::PatternBytes(10 << 20, 8);
     const auto start = std::chrono::steady_clock::now();

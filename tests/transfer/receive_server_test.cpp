@@ -290,5 +290,41 @@ TEST(ReceiveServerPort, APortInUseEndsTheListeningThreadAtOnce) {
     }
 }
 
+// The limits are settings: lowered here so that their effect shows in a second or two.
+TEST(ReceiveServerLimits, AnAddressHoldsItsShareOfSlotsAndATricklingHeadIsCutOff) {
+    testing::TempDir dir;
+    ServerLimits limits;
+    limits.maxPerAddress = 2;
+    limits.headSeconds = 2;
+    testing::ReceiveServer server("u1", dir.path(), limits);
+    const std::string probe = RequestHead({{"CMD2", "TestLanUser"}, {"ri", "u1"}});
+
+    // Two silent connections from one address take its share; a third from there is closed at
+    // once, while another address is served.
+    RawClient first(server.port(), "127.0.0.2");
+    RawClient second(server.port(), "127.0.0.2");
+    ASSERT_TRUE(testing::WaitFor([&] { return server.server().BusyConnections() == 2; }));
+    RawClient third(server.port(), "127.0.0.2");
+    third.Send(probe);
+    EXPECT_EQ(third.ReadAll(3s), "");
+    RawClient other(server.port(), "127.0.0.3");
+    other.Send(probe);
+    EXPECT_EQ(other.ReadAll(), kSuccessReply);
+    first.Close();
+    second.Close();
+
+    // A head that keeps trickling (a byte every 300 ms) is dropped after the whole-head limit,
+    // unanswered, long before it would have ended.
+    RawClient trickle(server.port());
+    const auto start = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (size_t at = 0; at < probe.size() && !closed; ++at) {
+        trickle.Send(probe.substr(at, 1));
+        closed = trickle.PeerClosed(300ms);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 }  // namespace
 }  // namespace zv::transfer
