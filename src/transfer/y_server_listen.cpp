@@ -163,12 +163,12 @@ void ServeConnection(const std::shared_ptr<Core>& core, const std::shared_ptr<Co
     } catch (const std::exception& e) {
         base::DebugOutput(std::string("connection ended: ") + e.what());
     }
-    conn->Close();
     if (conn->PeakBuffer() > kLargeBuffer) {
         core->largeRequestSeen.store(true);
     }
     conn->ReleaseBuffer();
     core->ReleaseAddressSlot(address);
+    conn->Close();  // the peer sees the end now: the object is ready for reuse right after
     conn->busy.store(false);
     if (core->busy.fetch_sub(1) == 1 && core->largeRequestSeen.exchange(false)) {
         ReleaseFreeMemory();  // the last of a wave of large requests: give the memory back

@@ -236,6 +236,8 @@ TEST_F(ReceiveServerTest, TwentyUploadsAtOnceAreAllAnsweredAndGrowThePoolWhichIs
         for (auto& t : senders) {
             t.join();
         }
+        // The round is over once the server has put every object back.
+        testing::WaitFor([&] { return server_.server().BusyConnections() == 0; });
         return ok.load();
     };
     EXPECT_EQ(round(0), 20);
