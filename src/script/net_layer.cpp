@@ -90,7 +90,8 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
     return kTable;
 }
 
-CNetLayer::CNetLayer(settings::CFtsOption& options) : options_(options) {}
+CNetLayer::CNetLayer(settings::CFtsOption& options, transfer::RecordStore records)
+    : options_(options), records_(records) {}
 
 // The version texts: "%d.%d" of the major and minor number ("2.0").
 Variant CNetLayer::get_Ver(const CallArgs&) {
