@@ -5,6 +5,7 @@
 #include "host/startup.h"
 #include "host/window/main_window.h"
 #include "host/window/page_saver.h"
+#include "host/window/test_hooks.h"
 #include "net/port_mapping.h"
 #include "script/net_layer_transfer.h"
 #include "script/registration.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     // Before the settings: reading them may already show a message box.
     zv::desktop::InstallServices();
+    zv::host::InstallTestHooks();
     zv::platform::ServiceSeam<zv::platform::PageSaverService>::Install(
         &zv::host::WebKitPageSaverService());
     zv::settings::CFtsOption& options = zv::settings::Options();

@@ -170,16 +170,6 @@ Variant CHostInfo::GetXMLDom(const CallArgs& args) {
     return Variant::Object(std::move(dom));
 }
 
-// FIXME: self-update.
-Variant CHostInfo::Update(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.Update");
-}
-
-// FIXME: self-update.
-Variant CHostInfo::DeleteSelf(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.DeleteSelf");
-}
-
 // Runs the installer beside the program, hidden, with " -r" and waits: true when it ends with
 // 1. Without the installer the user is told to fetch the missing module. isAdmin is not used.
 Variant CHostInfo::RegRightMenu(const CallArgs&) {
@@ -263,16 +253,6 @@ Variant CHostInfo::StopBroad(const CallArgs&) {
 // FIXME: host, window and process methods.
 Variant CHostInfo::CapScreen(const CallArgs&) {
     return NotBuiltYet("IHostInfo.CapScreen");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::DownLoadFile(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.DownLoadFile");
-}
-
-// FIXME: self-update.
-Variant CHostInfo::UpdateSelfZip(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.UpdateSelfZip");
 }
 
 // FIXME: host, window and process methods.

@@ -91,7 +91,8 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
     return kTable;
 }
 
-CNetLayer::CNetLayer(settings::CFtsOption& options) : options_(options) {}
+CNetLayer::CNetLayer(settings::CFtsOption& options, transfer::RecordStore records)
+    : options_(options), records_(records) {}
 
 WindowWatchers& CNetLayer::Watchers() {
     if (AppState* state = FindAppState(appState_)) {
@@ -219,16 +220,6 @@ Variant CNetLayer::NULL_Test(const CallArgs&) {
 // FIXME: tray, hotkeys and popups.
 Variant CNetLayer::ShowPop(const CallArgs&) {
     return NotBuiltYet("INetLayer.ShowPop");
-}
-
-// FIXME: web upload and download.
-Variant CNetLayer::UpLoadToWeb(const CallArgs&) {
-    return NotBuiltYet("INetLayer.UpLoadToWeb");
-}
-
-// FIXME: web upload and download.
-Variant CNetLayer::DownFromWeb(const CallArgs&) {
-    return NotBuiltYet("INetLayer.DownFromWeb");
 }
 
 // The default value of the file-manager extension's class entry as text; false when the key or

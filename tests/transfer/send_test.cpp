@@ -87,16 +87,9 @@ TEST(UploadBytes, AnEmptyFileIsSentWithContentLengthZero) {
 
 class TwoEngines : public ::testing::Test {
 protected:
-    TwoEngines() : receiver_("u1", dir_.path() + "/in") {
-        while (NewRecordQueue::Instance().TakeOldest() != -1) {
-        }
-    }
+    TwoEngines() : receiver_("u1", dir_.path() + "/in") {}
 
-    std::shared_ptr<TransferRecord> IncomingRecord() {
-        int64_t id = -1;
-        testing::WaitFor([&] { return (id = NewRecordQueue::Instance().TakeOldest()) != -1; });
-        return id < 0 ? nullptr : TransferList::Instance().Find(static_cast<uint32_t>(id));
-    }
+    std::shared_ptr<TransferRecord> IncomingRecord() { return receiver_.NextRecord(); }
 
     // A file of n bytes written in 1 MiB pieces.
     std::string BigFile(const std::string& name, size_t n) {
