@@ -139,8 +139,10 @@ TEST_F(NetLayerSystemTest, AccessRightsEditTheAccessList) {
     auto rights = [&](Variant mode) {
         return Call("AccessRights", {Variant::String(target), mode});
     };
-    if (acl_get_file(target.c_str(), ACL_TYPE_ACCESS) == nullptr)
+    acl_t probe = acl_get_file(target.c_str(), ACL_TYPE_ACCESS);
+    if (probe == nullptr)
         GTEST_SKIP() << "no access lists on this file system";
+    acl_free(probe);
 
     EXPECT_EQ(rights(Variant::Long(-1)), Variant::Boolean(true));
     EXPECT_NE(aclText(target, ACL_TYPE_ACCESS).find("o::rwx"), std::string::npos);
