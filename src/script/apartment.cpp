@@ -24,8 +24,9 @@ struct PendingCall {
     void Finish(InvokeResult outcome) {
         {
             std::lock_guard lock(mutex);
-            if (finished)
+            if (finished) {
                 return;
+            }
             finished = true;
             result = std::move(outcome);
         }
@@ -56,8 +57,9 @@ gboolean RunPending(gpointer data) {
     PendingCall& p = **call;
     {
         std::lock_guard lock(p.mutex);
-        if (p.finished)
+        if (p.finished) {
             return G_SOURCE_REMOVE;  // given up by Leave
+        }
     }
     InvokeResult outcome;
     try {
@@ -79,11 +81,13 @@ void FreePending(gpointer data) {
 void Apartment::Enter() {
     ApartmentState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.context)
+    if (s.context) {
         g_main_context_unref(s.context);
+    }
     GMainContext* context = g_main_context_get_thread_default();
-    if (!context)
+    if (!context) {
         context = g_main_context_default();
+    }
     s.context = g_main_context_ref(context);
     s.mainThread = std::this_thread::get_id();
     s.open = true;
@@ -96,14 +100,16 @@ void Apartment::Leave() {
         std::lock_guard lock(s.mutex);
         s.open = false;
         s.mainThread = std::thread::id();
-        if (s.context)
+        if (s.context) {
             g_main_context_unref(s.context);
+        }
         s.context = nullptr;
         pending.swap(s.pending);
     }
     for (auto& weak : pending) {
-        if (auto call = weak.lock())
+        if (auto call = weak.lock()) {
             call->Finish(NoApartment());
+        }
     }
 }
 
@@ -114,16 +120,18 @@ bool Apartment::IsMainThread() {
 }
 
 InvokeResult Apartment::Invoke(std::function<InvokeResult()> call) {
-    if (IsMainThread())
+    if (IsMainThread()) {
         return call();
+    }
 
     auto pending = std::make_shared<PendingCall>();
     pending->call = std::move(call);
     ApartmentState& s = State();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.open)
+        if (!s.open) {
             return NoApartment();
+        }
         s.pending.remove_if([](const std::weak_ptr<PendingCall>& w) { return w.expired(); });
         s.pending.push_back(pending);
         // An idle source, never g_main_context_invoke: that would run the call right here on
