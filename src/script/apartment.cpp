@@ -25,8 +25,9 @@ struct PendingCall {
     void Finish(InvokeResult outcome) {
         {
             std::lock_guard lock(mutex);
-            if (finished)
+            if (finished) {
                 return;
+            }
             finished = true;
             result = std::move(outcome);
         }
@@ -70,8 +71,9 @@ gboolean RunPending(gpointer) {
     PendingCall& p = *call;
     {
         std::lock_guard lock(p.mutex);
-        if (p.finished)
+        if (p.finished) {
             return G_SOURCE_REMOVE;  // given up by Leave
+        }
     }
     InvokeResult outcome;
     try {
@@ -88,11 +90,13 @@ gboolean RunPending(gpointer) {
 void Apartment::Enter() {
     ApartmentState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.context)
+    if (s.context) {
         g_main_context_unref(s.context);
+    }
     GMainContext* context = g_main_context_get_thread_default();
-    if (!context)
+    if (!context) {
         context = g_main_context_default();
+    }
     s.context = g_main_context_ref(context);
     s.mainThread = std::this_thread::get_id();
     s.open = true;
@@ -105,15 +109,17 @@ void Apartment::Leave() {
         std::lock_guard lock(s.mutex);
         s.open = false;
         s.mainThread = std::thread::id();
-        if (s.context)
+        if (s.context) {
             g_main_context_unref(s.context);
+        }
         s.context = nullptr;
         pending.swap(s.pending);
         s.toRun.clear();
     }
     for (auto& weak : pending) {
-        if (auto call = weak.lock())
+        if (auto call = weak.lock()) {
             call->Finish(NoApartment());
+        }
     }
 }
 
@@ -124,16 +130,18 @@ bool Apartment::IsMainThread() {
 }
 
 InvokeResult Apartment::Invoke(std::function<InvokeResult()> call) {
-    if (IsMainThread())
+    if (IsMainThread()) {
         return call();
+    }
 
     auto pending = std::make_shared<PendingCall>();
     pending->call = std::move(call);
     ApartmentState& s = State();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.open)
+        if (!s.open) {
             return NoApartment();
+        }
         s.pending.remove_if([](const std::weak_ptr<PendingCall>& w) { return w.expired(); });
         s.pending.push_back(pending);
         s.toRun.push_back(pending);

@@ -129,8 +129,9 @@ DispatchPtr CHostInfo::TrayObject() {
 
 // wn is the app state handle; a zero wn does nothing. wn2 is not used.
 Variant CHostInfo::SetZVStateData(const CallArgs& args) {
-    if (args.Long(0) == 0)
+    if (args.Long(0) == 0) {
         return {};
+    }
     appState_ = args.Long(0);
     // FIXME: register the hotkeys from the settings once hotkeys exist.
     return {};

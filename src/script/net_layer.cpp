@@ -173,8 +173,9 @@ Variant CNetLayer::SetConfig(const CallArgs& args) {
 
 Variant CNetLayer::GetConfig(const CallArgs& args) {
     settings::ConfigValue value = settings::GetConfig(options_, args.Text(0));
-    if (const int32_t* number = std::get_if<int32_t>(&value))
+    if (const int32_t* number = std::get_if<int32_t>(&value)) {
         return Variant::Long(*number);
+    }
     return Variant::String(std::get<std::string>(value));
 }
 

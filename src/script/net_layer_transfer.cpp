@@ -257,7 +257,7 @@ Variant CNetLayer::PostFiles(const CallArgs& args) {
 
 // A request on a worker whose reply body goes to jsfun with jsP1; the result is always false.
 Variant CNetLayer::TestCMD(const CallArgs& args) {
-    DispatchPtr function = args.Object(1);
+    const DispatchPtr& function = args.Object(1);
     if (!function) {
         return Variant::Boolean(false);
     }

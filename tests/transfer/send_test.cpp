@@ -21,7 +21,6 @@ namespace zv::transfer {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ReadFile;
 
 // Runs an upload of path to url with the form data on a worker, as PostFiles does.
 std::shared_ptr<TransferRecord> Send(const std::string& url, const std::string& path,

@@ -104,7 +104,8 @@ IdleConnection::IdleConnection(uint16_t port, const char* source) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // Non-blocking: the connection is still in progress when this returns.
+    (void)::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
 void IdleConnection::TrySend(std::string_view bytes) {

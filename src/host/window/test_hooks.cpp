@@ -168,8 +168,8 @@ private:
     }
     // Calls the function from a worker thread, through the apartment, and logs its result.
     Variant CallLater(const CallArgs& a) {
-        script::DispatchPtr fn = a.Object(0);
-        Variant arg = a[1];
+        const script::DispatchPtr& fn = a.Object(0);
+        const Variant& arg = a[1];
         std::lock_guard lock(gWorkersMutex);
         gWorkers.emplace_back([fn, arg] {
             script::InvokeResult r = script::Apartment::CallFunction(fn, {arg});
