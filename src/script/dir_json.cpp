@@ -22,15 +22,18 @@ std::string Join(const std::string& folder, const std::string& name) {
 // The filter's extensions without dots; none means every file.
 std::vector<std::string> FilterExtensions(const std::string& filter) {
     std::vector<std::string> extensions;
-    if (filter.empty() || filter.front() == '*')
+    if (filter.empty() || filter.front() == '*') {
         return extensions;
+    }
     std::string current;
     for (char c : filter + ";") {
         if (c == ';' || c == ',' || c == '|' || c == ' ') {
-            while (!current.empty() && (current.front() == '.' || current.front() == '*'))
+            while (!current.empty() && (current.front() == '.' || current.front() == '*')) {
                 current.erase(0, 1);
-            if (!current.empty())
+            }
+            if (!current.empty()) {
                 extensions.push_back(current);
+            }
             current.clear();
         } else {
             current += c;
@@ -40,15 +43,19 @@ std::vector<std::string> FilterExtensions(const std::string& filter) {
 }
 
 bool Matches(const std::vector<std::string>& extensions, const std::string& name) {
-    if (extensions.empty())
+    if (extensions.empty()) {
         return true;
+    }
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
+    if (dot == std::string::npos) {
         return false;
+    }
     const std::string_view ext = std::string_view(name).substr(dot + 1);
-    for (const std::string& e : extensions)
-        if (base::EqualsIgnoreCase(e, ext))
+    for (const std::string& e : extensions) {
+        if (base::EqualsIgnoreCase(e, ext)) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -62,17 +69,20 @@ public:
 
     // Appends the items of folder to out (comma separated); false when it cannot be listed.
     bool Walk(const std::string& folder, int depth, std::string& out) {
-        if (depth > kMaxDepth)
+        if (depth > kMaxDepth) {
             return false;
+        }
         bool first = true;
         auto separate = [&] {
-            if (!first)
+            if (!first) {
                 out += ',';
+            }
             first = false;
         };
         return platform::ListFolder(folder, [&](const WalkEntry& e) {
-            if (LimitReached())
+            if (LimitReached()) {
                 return false;
+            }
             const std::string path = Join(folder, e.name);
             if (e.kind == WalkEntry::Kind::File && Matches(extensions_, e.name)) {
                 ++count_;
@@ -125,8 +135,9 @@ DirJsonResult BuildDirJson(const std::string& fpath, const DirJsonOptions& optio
     std::string items;
     walker.Walk(fpath, 0, items);
     result.limitReached = walker.LimitReached();
-    if (walker.count() == 0 || result.limitReached)
+    if (walker.count() == 0 || result.limitReached) {
         return result;
+    }
     result.text = "{\"f\":[" + items + "],\"n\":\"" + net::JsonEscape(fpath) +
                   "\",fsize:" + std::to_string(walker.size()) +
                   ",fnum:" + std::to_string(walker.files()) +
@@ -168,10 +179,12 @@ std::optional<std::string> BuildFileListJson(const std::string& folder, const st
         }
         return true;
     });
-    if (!listed)
+    if (!listed) {
         return std::nullopt;
-    if (!files.empty())
+    }
+    if (!files.empty()) {
         files.pop_back();
+    }
     return "{basepath:\"" + net::JsonEscape(base) + "\",files:[" + files + "]}";
 }
 

@@ -33,23 +33,27 @@ constexpr const char* kBoxInstaller = "boxsrv/boxsetup";
 // The page title of an MHTML text: after "<title", from the first ">" up to "</title>".
 std::string TitleOf(const std::string& mhtml) {
     const size_t tag = mhtml.find("<title");
-    if (tag == std::string::npos)
+    if (tag == std::string::npos) {
         return {};
+    }
     const size_t start = mhtml.find('>', tag);
     const size_t end = mhtml.find("</title>", tag);
-    if (start == std::string::npos || end == std::string::npos || end < start)
+    if (start == std::string::npos || end == std::string::npos || end < start) {
         return {};
+    }
     return mhtml.substr(start + 1, end - start - 1);
 }
 
 // The MHTML text of the page written to target; the text, empty when nothing was saved.
 std::string SavePage(const std::string& url, const std::string& target) {
     const std::optional<std::string> mhtml = platform::PageSaver().SaveAsMhtml(url);
-    if (!mhtml || mhtml->empty())
+    if (!mhtml || mhtml->empty()) {
         return {};
+    }
     // The text is written as the engine gave it: MHTML is a byte stream with its own encodings.
-    if (!platform::WriteFileAtomically(target, *mhtml))
+    if (!platform::WriteFileAtomically(target, *mhtml)) {
         return {};
+    }
     return *mhtml;
 }
 
@@ -61,8 +65,9 @@ CHostInfo::~CHostInfo() {
     for (const std::unique_ptr<PageSaveTask>& task : pageSaves_) {
         while (!task->done) {
             if (!Apartment::IsMainThread() ||
-                g_main_context_iteration(g_main_context_default(), FALSE) == FALSE)
+                g_main_context_iteration(g_main_context_default(), FALSE) == FALSE) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
         task->thread.join();
     }
@@ -72,8 +77,9 @@ CHostInfo::~CHostInfo() {
 // flags, else 12 (power off, forced).
 Variant CHostInfo::PowerOffWindows(const CallArgs& args) {
     const int flags = args[0].type() == VT_I4 ? static_cast<int>(args[0].IntegerValue()) : 12;
-    if (!platform::Power().Shutdown(flags))
+    if (!platform::Power().Shutdown(flags)) {
         base::DebugOutput("ExitWindowsEx");
+    }
     return {};
 }
 
@@ -101,8 +107,9 @@ Variant CHostInfo::SetIEPrint(const CallArgs& args) {
 Variant CHostInfo::DiraZurServerPanel(const CallArgs& args) {
     const std::string folder = options_.programDirectory + kBoxFolder;
     bool result = platform::GetFileKind(folder) == platform::FileKind::Directory;
-    if (!args[0].IsText())
+    if (!args[0].IsText()) {
         return Variant::Boolean(result);
+    }
     const std::string& to = args[0].TextValue();
     const std::string installer = options_.programDirectory + kBoxInstaller;
     if (to == "start" || to == "stop" || to == "reg" || to == "unreg" || to == "panel") {
@@ -126,7 +133,7 @@ Variant CHostInfo::DiraZurServerPanel(const CallArgs& args) {
 // saved. Otherwise at once into v2 (a non-empty text) or a new temporary path: the MHTML text
 // when v2 named the file, else the path written ("" when nothing was saved).
 Variant CHostInfo::SaveURL2Mth(const CallArgs& args) {
-    const std::string url = args.Text(0);
+    const std::string& url = args.Text(0);
     if (args[2].type() == VT_DISPATCH && args[2].ObjectValue()) {
         const std::string target = args[1].IsText() && base::Utf8Length(args[1].TextValue()) >= 3
                                        ? args[1].TextValue()
@@ -137,13 +144,14 @@ Variant CHostInfo::SaveURL2Mth(const CallArgs& args) {
         try {
             task->thread = std::thread([url, target, callback, raw] {
                 const std::string mhtml = SavePage(url, target);
-                if (mhtml.empty())
+                if (mhtml.empty()) {
                     Apartment::CallFunction(callback,
                                             {Variant::String(url), Variant::Boolean(false)});
-                else
+                } else {
                     Apartment::CallFunction(callback,
                                             {Variant::String(url), Variant::String(target),
                                              Variant::String(TitleOf(mhtml))});
+                }
                 raw->done = true;
             });
         } catch (const std::system_error&) {
@@ -156,8 +164,9 @@ Variant CHostInfo::SaveURL2Mth(const CallArgs& args) {
     const std::string target =
         named ? args[1].TextValue() : GetTempFilePath(CallArgs({})).TextValue();
     const std::string mhtml = SavePage(url, target);
-    if (mhtml.empty())
+    if (mhtml.empty()) {
         return Variant::String("");
+    }
     return Variant::String(named ? mhtml : target);
 }
 

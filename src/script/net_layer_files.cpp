@@ -28,30 +28,36 @@ int32_t KindCode(const std::string& path) {
 }
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
+    }
 }
 
 // Collapses every run of slashes into one.
-std::string CollapseSlashes(std::string path) {
+std::string CollapseSlashes(const std::string& path) {
     std::string out;
-    for (char c : path)
-        if (c != '/' || out.empty() || out.back() != '/')
+    for (char c : path) {
+        if (c != '/' || out.empty() || out.back() != '/') {
             out += c;
+        }
+    }
     return out;
 }
 
 // The folder part of a path: up to its last slash (the path itself when there is none).
 std::string ParentOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return {};
+    }
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string WithoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
+    while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
+    }
     return path;
 }
 
@@ -79,8 +85,9 @@ Variant CNetLayer::ExistsFile(const CallArgs& args) {
     }
     ReplaceAll(path, "\\", "/");
     int32_t kind = KindCode(path);
-    if (kind == 0)
+    if (kind == 0) {
         kind = KindCode(CollapseSlashes(path));
+    }
     return Variant::Long(kind);
 }
 
@@ -97,8 +104,9 @@ Variant CNetLayer::GetFileSize(const CallArgs& args) {
 // The last-write time as "%Y-%m-%d %H:%M:%S" in local time; false when the entry is missing.
 Variant CNetLayer::GetFileTimeModify(const CallArgs& args) {
     const std::optional<timespec> modified = platform::ModifiedTime(args.Text(0));
-    if (!modified)
+    if (!modified) {
         return Variant::Boolean(false);
+    }
     std::tm local{};
     localtime_r(&modified->tv_sec, &local);
     char text[32];
@@ -109,22 +117,25 @@ Variant CNetLayer::GetFileTimeModify(const CallArgs& args) {
 // 1 when file1 is newer or only file1 can be opened, 2 for file2, 0 when equal or neither.
 Variant CNetLayer::CompareFileNewer(const CallArgs& args) {
     auto timeOf = [](const std::string& path) -> std::optional<timespec> {
-        if (!platform::CanOpenForReading(path))
+        if (!platform::CanOpenForReading(path)) {
             return std::nullopt;
+        }
         return platform::ModifiedTime(path);
     };
     const std::optional<timespec> a = timeOf(args.Text(0));
     const std::optional<timespec> b = timeOf(args.Text(1));
-    if (a && b)
+    if (a && b) {
         return Variant::Long(Newer(*a, *b) ? 1 : Newer(*b, *a) ? 2 : 0);
+    }
     return Variant::Long(a ? 1 : b ? 2 : 0);
 }
 
 // 1 when the entry is read-only (no owner write permission), else 0.
 Variant CNetLayer::isFileReadOnly(const CallArgs& args) {
-    const std::string path = args.Text(0);
-    if (platform::GetFileKind(path) == platform::FileKind::Missing)
+    const std::string& path = args.Text(0);
+    if (platform::GetFileKind(path) == platform::FileKind::Missing) {
         return Variant::Long(0);
+    }
     return Variant::Long((platform::GetFileAttributes(path) & platform::kAttributeReadOnly) ? 1
                                                                                             : 0);
 }
@@ -142,7 +153,7 @@ Variant CNetLayer::GetDirSize(const CallArgs& args) {
 
 // Creates every missing level of the folder; true when it exists afterwards.
 Variant CNetLayer::JugeAndCreateDir(const CallArgs& args) {
-    const std::string path = args.Text(0);
+    const std::string& path = args.Text(0);
     return Variant::Boolean(!path.empty() && platform::CreateDirectoryTree(path));
 }
 
@@ -157,18 +168,21 @@ Variant CNetLayer::TestDirPower(const CallArgs& args) {
 Variant CNetLayer::isDirCouldWrite(const CallArgs& args) {
     std::string path = args.Text(0);
     const platform::FileKind kind = platform::GetFileKind(path);
-    if (kind == platform::FileKind::Missing)
+    if (kind == platform::FileKind::Missing) {
         return Variant::Boolean(false);
-    if (kind != platform::FileKind::Directory)
+    }
+    if (kind != platform::FileKind::Directory) {
         path = ParentOf(WithoutTrailingSlash(path));
+    }
     return Variant::Boolean(platform::IsWritableFolder(path));
 }
 
 // Deletes a file (or link) or a whole folder tree; links are removed, never followed.
 Variant CNetLayer::DelFileOrDir(const CallArgs& args) {
     const std::string path = WithoutTrailingSlash(args.Text(0));
-    if (path.empty())
+    if (path.empty()) {
         return Variant::Boolean(false);
+    }
     const bool isFolder =
         platform::GetFileKind(path) == platform::FileKind::Directory && !platform::IsLink(path);
     return Variant::Boolean(isFolder ? platform::RemoveTree(path)
@@ -181,12 +195,14 @@ Variant CNetLayer::EmptyDir(const CallArgs&) {
     const std::string folder = options_.dataDirectory + "temp/";
     std::vector<std::string> names;
     const bool listed = platform::ListFolder(folder, [&](const platform::WalkEntry& e) {
-        if (e.name.front() != '.')
+        if (e.name.front() != '.') {
             names.push_back(e.name);
+        }
         return true;
     });
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         platform::RemoveTree(folder + name);
+    }
     return Variant::Long(listed ? 1 : 0);
 }
 
@@ -195,13 +211,16 @@ Variant CNetLayer::EmptyDir(const CallArgs&) {
 Variant CNetLayer::MoveFile(const CallArgs& args) {
     const std::string source = WithoutTrailingSlash(args.Text(0));
     const std::string target = WithoutTrailingSlash(args.Text(1));
-    if (source.empty() || target.empty())
+    if (source.empty() || target.empty()) {
         return Variant::Boolean(false);
+    }
     const std::string parent = ParentOf(target);
-    if (!parent.empty())
+    if (!parent.empty()) {
         platform::CreateDirectoryTree(parent);
-    if (base::EqualsIgnoreCase(source, target))
+    }
+    if (base::EqualsIgnoreCase(source, target)) {
         return Variant::Boolean(true);
+    }
     const platform::FileKind kind = platform::GetFileKind(source);
     bool copied = false;
     if (kind == platform::FileKind::Regular) {
@@ -210,11 +229,13 @@ Variant CNetLayer::MoveFile(const CallArgs& args) {
                !IsInside(target, source)) {
         copied = platform::CopyFolderTree(source, target);
     }
-    if (!copied)
+    if (!copied) {
         return Variant::Boolean(false);
+    }
     if (args[2].type() == VT_BOOL && args[2].IntegerValue() != 0 &&
-        kind == platform::FileKind::Regular)
+        kind == platform::FileKind::Regular) {
         platform::DeleteFileEntry(source);
+    }
     return Variant::Boolean(true);
 }
 
@@ -222,18 +243,23 @@ Variant CNetLayer::MoveFile(const CallArgs& args) {
 // limit (or there is none), false when the limit was reached.
 Variant CNetLayer::GetDirJson(const CallArgs& args) {
     DirJsonOptions options;
-    if (args[1].type() == VT_BOOL)
+    if (args[1].type() == VT_BOOL) {
         options.recurse = args[1].IntegerValue() != 0;
-    if (args[2].type() == VT_I4 || args[2].type() == VT_I2 || args[2].type() == VT_INT)
+    }
+    if (args[2].type() == VT_I4 || args[2].type() == VT_I2 || args[2].type() == VT_INT) {
         options.limit = static_cast<int32_t>(args[2].IntegerValue());
-    if (args[3].IsText())
+    }
+    if (args[3].IsText()) {
         options.filter = args[3].TextValue();
-    const std::string folder = args.Text(0);
-    if (platform::GetFileKind(folder) != platform::FileKind::Directory)
+    }
+    const std::string& folder = args.Text(0);
+    if (platform::GetFileKind(folder) != platform::FileKind::Directory) {
         return Variant::String("");
+    }
     const DirJsonResult result = BuildDirJson(folder, options);
-    if (options.limit != -1 && result.limitReached)
+    if (options.limit != -1 && result.limitReached) {
         return Variant::Boolean(false);
+    }
     return Variant::String(result.text);
 }
 
@@ -241,7 +267,7 @@ Variant CNetLayer::GetDirJson(const CallArgs& args) {
 // user's published shares of 127.0.0.1, "localhost" or this host's name); other servers give
 // the empty result.
 Variant CNetLayer::GetFileListJson(const CallArgs& args) {
-    const std::string server = args.Text(0);
+    const std::string& server = args.Text(0);
     std::string base;
     bool network = true;
     if (server.size() > 1 && platform::GetFileKind(server) == platform::FileKind::Directory) {
@@ -255,16 +281,18 @@ Variant CNetLayer::GetFileListJson(const CallArgs& args) {
         base = (server.front() == '/' ? "/" : "//") + server;
     }
     base = base::WithTrailingSlash(base);
-    if (args[1].IsText() && !args[1].TextValue().empty())
+    if (args[1].IsText() && !args[1].TextValue().empty()) {
         base += args[1].TextValue();
-    else if (network)
+    } else if (network) {
         base += "vozida-office";
+    }
 
     std::string folder = base;
     if (network) {
         const std::optional<std::string> local = platform::LocalPathOfNetworkPath(base);
-        if (!local)
+        if (!local) {
             return Variant::String("");
+        }
         folder = *local;
     }
     return Variant::String(BuildFileListJson(folder, base).value_or(""));
@@ -279,7 +307,7 @@ Variant CNetLayer::GetStrMD5(const CallArgs& args) {
 // last-write time words and size words as signed decimals, then the first 20 bytes of s when it
 // is a text. A missing file gives the empty name and five zeros.
 Variant CNetLayer::GetFileMD5(const CallArgs& args) {
-    const std::string path = args.Text(0);
+    const std::string& path = args.Text(0);
     std::string text;
     if (platform::GetFileKind(path) == platform::FileKind::Missing) {
         text = "00000";
@@ -293,8 +321,9 @@ Variant CNetLayer::GetFileMD5(const CallArgs& args) {
                signedText(static_cast<uint32_t>(size >> 32)) +
                signedText(static_cast<uint32_t>(size));
     }
-    if (args[1].IsText())
+    if (args[1].IsText()) {
         text += base::Utf8ToGbk(args[1].TextValue()).substr(0, 20);
+    }
     return Variant::String(base::Md5TextOf(text));
 }
 

@@ -25,9 +25,11 @@ std::optional<std::string> TextOrNothing(const Variant& v) {
 
 // Collapses doubled slashes (as the file manager is given paths), keeping none of them.
 std::string CollapseDoubleSlashes(std::string path) {
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t at = path.find("//"); at != std::string::npos; at = path.find("//", at))
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t at = path.find("//"); at != std::string::npos; at = path.find("//", at)) {
             path.erase(at, 1);
+        }
+    }
     return path;
 }
 
@@ -46,14 +48,17 @@ std::vector<platform::FileFilter> CNetLayer::ParseDialogFilter(std::string_view 
             current += c;
         }
     }
-    if (!current.empty())
+    if (!current.empty()) {
         parts.push_back(current);
+    }
     std::vector<platform::FileFilter> filters;
     for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2) {
         platform::FileFilter filter{parts[i], {}};
-        for (const std::string& pattern : base::Split(parts[i + 1], ';'))
-            if (!pattern.empty())
+        for (const std::string& pattern : base::Split(parts[i + 1], ';')) {
+            if (!pattern.empty()) {
                 filter.patterns.push_back(pattern == "*.*" ? "*" : pattern);
+            }
+        }
         filters.push_back(std::move(filter));
     }
     return filters;
@@ -61,9 +66,10 @@ std::vector<platform::FileFilter> CNetLayer::ParseDialogFilter(std::string_view 
 
 // Opens the path or address with its default application; gives no value.
 Variant CNetLayer::ShellOpenFile(const CallArgs& args) {
-    const std::string target = args.Text(0);
-    if (!target.empty())
+    const std::string& target = args.Text(0);
+    if (!target.empty()) {
         platform::Shell().Open(target);
+    }
     return {};
 }
 
@@ -71,17 +77,18 @@ Variant CNetLayer::ShellOpenFile(const CallArgs& args) {
 // in the file manager; 1 when the file can be opened for reading, else 0.
 Variant CNetLayer::OrientationFile(const CallArgs& args) {
     const std::string path = CollapseDoubleSlashes(args.Text(0));
-    if (args[1].IsMissing())
+    if (args[1].IsMissing()) {
         platform::Shell().ShowInFolder(path);
-    else
+    } else {
         platform::Shell().Open(path);
+    }
     return Variant::Long(platform::CanOpenForReading(path) ? 1 : 0);
 }
 
 // True when a top-level window has that title (an empty one matches any) and the class given
 // as a text, else the program's main window class.
 Variant CNetLayer::isExistsWindow(const CallArgs& args) {
-    const std::string title = args.Text(0);
+    const std::string& title = args.Text(0);
     const std::string className = args[1].IsText() ? args[1].TextValue() : kMainWindowClass;
     return Variant::Boolean(
         platform::Windows()
@@ -105,16 +112,18 @@ Variant CNetLayer::FindWindowClickButton_End(const CallArgs& args) {
 // "dir": a folder picker. Otherwise a file-open dialog with the filter text (or the default);
 // isOne true allows one file, else several joined by "|". Empty when cancelled.
 Variant CNetLayer::OpenDialog(const CallArgs& args) {
-    if (args[0].IsText() && args[0].TextValue() == "dir")
+    if (args[0].IsText() && args[0].TextValue() == "dir") {
         return Variant::String(platform::FileDialogs().PickFolder(kFolderPickerTitle));
+    }
     const std::string filterText = args[0].IsText() ? args[0].TextValue() : kDefaultOpenFilter;
     const bool one = args[1].ToBool().value_or(false) && !args[1].IsMissing();
     const std::vector<std::string> files =
         platform::FileDialogs().OpenFiles(ParseDialogFilter(filterText), !one);
     std::string joined;
     for (const std::string& file : files) {
-        if (!joined.empty())
+        if (!joined.empty()) {
             joined += '|';
+        }
         joined += file;
     }
     return Variant::String(joined);

@@ -48,12 +48,14 @@ std::optional<int64_t> IntegerArgument(const Variant& v) {
 // A module file looked for in the program folder, then in the data folder: the full path of an
 // entry that is neither a folder nor a device, or "".
 std::string CNetLayer::FindModule(std::string_view name) const {
-    if (name.empty() || name.find('/') != std::string_view::npos)
+    if (name.empty() || name.find('/') != std::string_view::npos) {
         return {};
+    }
     for (const std::string& folder : {options_.programDirectory, options_.dataDirectory}) {
         const std::string path = folder + std::string(name);
-        if (platform::GetFileKind(path) == platform::FileKind::Regular)
+        if (platform::GetFileKind(path) == platform::FileKind::Regular) {
             return path;
+        }
     }
     return {};
 }
@@ -96,15 +98,17 @@ Variant CNetLayer::GetExtIcon(const CallArgs& args) {
         if (std::optional<std::string> icon = platform::ExtensionIconFile(ext);
             icon && platform::ReadFileBytes(*icon, bytes)) {
             const std::string path = options_.dataDirectory + ext + ".ico";
-            if (platform::WriteFileAtomically(path, bytes))
+            if (platform::WriteFileAtomically(path, bytes)) {
                 return Variant::String(path);
+            }
         }
     }
     const std::string path = options_.dataDirectory + "undefined.ico";
     if (platform::GetFileKind(path) == platform::FileKind::Missing) {
         const std::optional<std::string> generic = platform::UnknownTypeIconFile();
-        if (!generic || !platform::ReadFileBytes(*generic, bytes))
+        if (!generic || !platform::ReadFileBytes(*generic, bytes)) {
             bytes = GenericIconBytes();
+        }
         platform::WriteFileAtomically(path, bytes);
     }
     return Variant::String(path);
@@ -113,11 +117,13 @@ Variant CNetLayer::GetExtIcon(const CallArgs& args) {
 // Module code 1 to 11, or any file name: the full path found, or ""; false for other types.
 Variant CNetLayer::IsSupportExe(const CallArgs& args) {
     const Variant& arg = args[0];
-    if (arg.IsText())
+    if (arg.IsText()) {
         return Variant::String(FindModule(arg.TextValue()));
+    }
     if (const std::optional<int64_t> code = IntegerArgument(arg)) {
-        if (*code >= 1 && *code <= static_cast<int64_t>(kModules.size()))
+        if (*code >= 1 && *code <= static_cast<int64_t>(kModules.size())) {
             return Variant::String(FindModule(kModules[static_cast<size_t>(*code - 1)]));
+        }
         return Variant::String("");
     }
     return Variant::Boolean(false);
@@ -148,8 +154,9 @@ Variant CNetLayer::OutDebugString(const CallArgs& args) {
     std::string text;
     for (char c : args.Text(0)) {
         text += c;
-        if (c == '%')
+        if (c == '%') {
             text += '%';
+        }
     }
     base::DebugOutput(text);
     return {};
@@ -165,11 +172,13 @@ Variant CNetLayer::GetLocalPathFromShareName(const CallArgs& args) {
 Variant CNetLayer::TestOpenNetFile(const CallArgs& args) {
     std::string path = args.Text(0);
     path = path.rfind("//", 0) == 0 ? path : (path.rfind('/', 0) == 0 ? "/" : "//") + path;
-    if (args[1].IsText() && !args[1].TextValue().empty())
+    if (args[1].IsText() && !args[1].TextValue().empty()) {
         path = base::WithTrailingSlash(path) + args[1].TextValue();
+    }
     const std::optional<std::string> local = platform::LocalPathOfNetworkPath(path);
-    if (!local)
+    if (!local) {
         return Variant::Long(0);
+    }
     return Variant::Long(platform::GetFileKind(*local) == platform::FileKind::Missing ? 0 : 1);
 }
 
@@ -197,13 +206,14 @@ Variant CNetLayer::DelShare(const CallArgs& args) {
 // part.
 Variant CNetLayer::AccessRights(const CallArgs& args) {
     using platform::Grantee;
-    const std::string target = args.Text(0);
+    const std::string& target = args.Text(0);
     const size_t slash = target.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? target : (slash == 0 ? "/" : target.substr(0, slash));
     const std::optional<int64_t> mode = IntegerArgument(args[1]);
-    if (!mode)
+    if (!mode) {
         return Variant::Boolean(false);
+    }
     constexpr int kAll = platform::kAccessRead | platform::kAccessWrite | platform::kAccessExecute;
     if (*mode == -1) {
         platform::GrantAccess(target, Grantee::CurrentUser, kAll);

@@ -30,8 +30,9 @@ private:
             lock.unlock();
             const std::optional<platform::WindowId> window =
                 platform::Windows().Find(className_, title_);
-            if (window)
+            if (window) {
                 platform::Windows().BringToFront(*window);
+            }
             lock.lock();
             wake_.wait_for(lock, window ? std::chrono::milliseconds(2s) : 10ms,
                            [this] { return stop_; });
@@ -62,8 +63,9 @@ void WindowWatchers::Stop(const std::string& name) {
     {
         std::lock_guard lock(mutex_);
         auto it = watchers_.find(name);
-        if (it == watchers_.end())
+        if (it == watchers_.end()) {
             return;
+        }
         old = std::move(it->second);
         watchers_.erase(it);
     }

@@ -15,8 +15,9 @@ void AddFilters(GtkFileChooser* chooser, const std::vector<platform::FileFilter>
     for (const platform::FileFilter& f : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.name.c_str());
-        for (const std::string& pattern : f.patterns)
+        for (const std::string& pattern : f.patterns) {
             gtk_file_filter_add_pattern(filter, pattern.c_str());
+        }
         gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the reference
     }
 }
@@ -40,11 +41,13 @@ GtkFileChooserNative* NewChooser(const char* title, GtkFileChooserAction action)
 std::vector<std::string> Run(GtkFileChooserNative* native) {
     std::unique_ptr<GtkFileChooserNative, UnrefDeleter> owner(native);
     std::vector<std::string> chosen;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) != GTK_RESPONSE_ACCEPT)
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) != GTK_RESPONSE_ACCEPT) {
         return chosen;
+    }
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
-    for (GSList* it = files; it != nullptr; it = it->next)
+    for (GSList* it = files; it != nullptr; it = it->next) {
         chosen.push_back(TakeText(static_cast<gchar*>(it->data)));
+    }
     g_slist_free(files);
     return chosen;
 }
@@ -53,16 +56,18 @@ class GtkFileDialogs final : public platform::FileDialogService {
 public:
     std::vector<std::string> OpenFiles(const std::vector<platform::FileFilter>& filters,
                                        bool multiple) override {
-        if (!gtk_init_check(nullptr, nullptr))
+        if (!gtk_init_check(nullptr, nullptr)) {
             return {};
+        }
         GtkFileChooserNative* native = NewChooser(nullptr, GTK_FILE_CHOOSER_ACTION_OPEN);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(native), multiple);
         AddFilters(GTK_FILE_CHOOSER(native), filters);
         return Run(native);
     }
     std::string PickFolder(const std::string& title) override {
-        if (!gtk_init_check(nullptr, nullptr))
+        if (!gtk_init_check(nullptr, nullptr)) {
             return {};
+        }
         GtkFileChooserNative* native =
             NewChooser(title.c_str(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
         const std::vector<std::string> chosen = Run(native);
@@ -70,12 +75,14 @@ public:
     }
     std::string SaveFile(const std::string& name,
                          const std::vector<platform::FileFilter>& filters) override {
-        if (!gtk_init_check(nullptr, nullptr))
+        if (!gtk_init_check(nullptr, nullptr)) {
             return {};
+        }
         GtkFileChooserNative* native = NewChooser(nullptr, GTK_FILE_CHOOSER_ACTION_SAVE);
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(native), TRUE);
-        if (!name.empty())
+        if (!name.empty()) {
             gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), name.c_str());
+        }
         AddFilters(GTK_FILE_CHOOSER(native), filters);
         const std::vector<std::string> chosen = Run(native);
         return chosen.empty() ? "" : chosen.front();

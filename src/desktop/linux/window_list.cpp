@@ -28,8 +28,9 @@ thread_local bool tOwnRequests = false;
 XErrorHandler gToolkitHandler = nullptr;
 
 int ChainedErrorHandler(Display* display, XErrorEvent* event) {
-    if (tOwnRequests || gToolkitHandler == nullptr)
+    if (tOwnRequests || gToolkitHandler == nullptr) {
         return 0;
+    }
     return gToolkitHandler(display, event);
 }
 
@@ -42,8 +43,9 @@ public:
         tOwnRequests = true;
     }
     ~OwnDisplay() {
-        if (display_)
+        if (display_) {
             XSync(display_.get(), False);  // errors of our requests arrive while still marked
+        }
         display_.reset();
         tOwnRequests = false;
     }
@@ -66,16 +68,19 @@ std::vector<T> Property(Display* d, Window w, Atom property, Atom type) {
     std::vector<T> out;
     if (XGetWindowProperty(d, w, property, 0, 1 << 16, False, type, &actualType, &format, &count,
                            &after, &data) != Success ||
-        data == nullptr)
+        data == nullptr) {
         return out;
+    }
     std::unique_ptr<unsigned char, XFreeDeleter> owner(data);
     if (format == 32) {
         auto* items = reinterpret_cast<unsigned long*>(data);  // 32-bit items arrive as longs
-        for (unsigned long i = 0; i < count; ++i)
+        for (unsigned long i = 0; i < count; ++i) {
             out.push_back(static_cast<T>(items[i]));
+        }
     } else {
-        for (unsigned long i = 0; i < count * (format / 8); ++i)
+        for (unsigned long i = 0; i < count * (format / 8); ++i) {
             out.push_back(static_cast<T>(data[i]));
+        }
     }
     return out;
 }
@@ -83,16 +88,18 @@ std::vector<T> Property(Display* d, Window w, Atom property, Atom type) {
 std::string Title(Display* d, Window w) {
     const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     std::vector<char> name = Property<char>(d, w, XInternAtom(d, "_NET_WM_NAME", False), utf8);
-    if (name.empty())
+    if (name.empty()) {
         name = Property<char>(d, w, XA_WM_NAME, AnyPropertyType);
+    }
     return std::string(name.begin(), name.end());
 }
 
 // The class part of WM_CLASS (instance and class are both accepted as the class).
 bool HasClass(Display* d, Window w, const std::string& wanted) {
     XClassHint hint{};
-    if (XGetClassHint(d, w, &hint) == 0)
+    if (XGetClassHint(d, w, &hint) == 0) {
         return false;
+    }
     const bool match = (hint.res_class != nullptr && wanted == hint.res_class) ||
                        (hint.res_name != nullptr && wanted == hint.res_name);
     XFree(hint.res_name);
@@ -104,8 +111,9 @@ std::vector<Window> TopLevelWindows(Display* d) {
     const Window root = DefaultRootWindow(d);
     std::vector<Window> windows =
         Property<Window>(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW);
-    if (!windows.empty())
+    if (!windows.empty()) {
         return windows;
+    }
     Window rootReturn, parent;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -121,15 +129,19 @@ public:
     std::optional<platform::WindowId> Find(const std::optional<std::string>& className,
                                            const std::optional<std::string>& title) override {
         OwnDisplay d;
-        if (!d)
+        if (!d) {
             return std::nullopt;
+        }
         for (Window w : TopLevelWindows(d.get())) {
-            if (className && !HasClass(d.get(), w, *className))
+            if (className && !HasClass(d.get(), w, *className)) {
                 continue;
-            if (title && Title(d.get(), w) != *title)
+            }
+            if (title && Title(d.get(), w) != *title) {
                 continue;
-            if (!className && !title && Title(d.get(), w).empty())
+            }
+            if (!className && !title && Title(d.get(), w).empty()) {
                 continue;
+            }
             return static_cast<platform::WindowId>(w);
         }
         return std::nullopt;
@@ -137,8 +149,9 @@ public:
 
     void BringToFront(platform::WindowId id) override {
         OwnDisplay d;
-        if (!d)
+        if (!d) {
             return;
+        }
         const Window w = static_cast<Window>(id);
         const Window root = DefaultRootWindow(d.get());
         XMapRaised(d.get(), w);
@@ -150,8 +163,9 @@ public:
             XTranslateCoordinates(d.get(), w, root, 0, 0, &x, &y, &child);
             const int screenW = DisplayWidth(d.get(), DefaultScreen(d.get()));
             const int screenH = DisplayHeight(d.get(), DefaultScreen(d.get()));
-            if (x + attrs.width <= 0 || y + attrs.height <= 0 || x >= screenW || y >= screenH)
+            if (x + attrs.width <= 0 || y + attrs.height <= 0 || x >= screenW || y >= screenH) {
                 XMoveWindow(d.get(), w, 0, 0);
+            }
         }
         XEvent event{};
         event.xclient.type = ClientMessage;

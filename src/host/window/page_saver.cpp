@@ -44,8 +44,9 @@ void OnSaved(GObject* view, GAsyncResult* result, gpointer data) {
     if (stream != nullptr) {
         char buffer[65536];
         gssize n;
-        while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0)
+        while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
             job->mhtml.append(buffer, static_cast<size_t>(n));
+        }
         g_object_unref(stream);
     } else {
         base::DebugOutput(std::string("save page: ") + (error ? error->message : "failed"));
@@ -68,8 +69,9 @@ struct LoopDeleter {
 
 // Loads the page in an off-screen window and reads it back as MHTML (main thread only).
 std::optional<std::string> SaveOnMainThread(const std::string& url) {
-    if (!gtk_init_check(nullptr, nullptr))
+    if (!gtk_init_check(nullptr, nullptr)) {
         return std::nullopt;
+    }
     std::unique_ptr<GMainLoop, LoopDeleter> loop(g_main_loop_new(nullptr, FALSE));
     SaveJob job;
     job.loop = loop.get();
@@ -86,20 +88,23 @@ std::optional<std::string> SaveOnMainThread(const std::string& url) {
         webkit_web_view_save(WEBKIT_WEB_VIEW(view), WEBKIT_SAVE_MODE_MHTML, nullptr, OnSaved, &job);
         g_main_loop_run(loop.get());
     }
-    if (!job.timedOut)
+    if (!job.timedOut) {
         g_source_remove(timeout);
+    }
     g_signal_handlers_disconnect_by_data(view, &job);
     gtk_widget_destroy(window);
-    if (job.failed || job.mhtml.empty())
+    if (job.failed || job.mhtml.empty()) {
         return std::nullopt;
+    }
     return job.mhtml;
 }
 
 class WebKitPageSaver final : public platform::PageSaverService {
 public:
     std::optional<std::string> SaveAsMhtml(const std::string& url) override {
-        if (script::Apartment::IsMainThread())
+        if (script::Apartment::IsMainThread()) {
             return SaveOnMainThread(url);
+        }
         std::optional<std::string> saved;
         script::Apartment::Invoke([&] {
             saved = SaveOnMainThread(url);

@@ -36,43 +36,54 @@ acl_entry_t FindOrAddEntry(acl_t& acl, Grantee grantee) {
          which = ACL_NEXT_ENTRY) {
         acl_tag_t tag;
         acl_get_tag_type(entry, &tag);
-        if (tag != wantedTag)
+        if (tag != wantedTag) {
             continue;
-        if (tag == ACL_OTHER)
+        }
+        if (tag == ACL_OTHER) {
             return entry;
+        }
         auto* qualifier = static_cast<uid_t*>(acl_get_qualifier(entry));
         const bool same = qualifier != nullptr && *qualifier == uid;
         acl_free(qualifier);
-        if (same)
+        if (same) {
             return entry;
+        }
     }
-    if (acl_create_entry(&acl, &entry) != 0)
+    if (acl_create_entry(&acl, &entry) != 0) {
         return nullptr;
+    }
     acl_set_tag_type(entry, wantedTag);
-    if (wantedTag == ACL_USER)
+    if (wantedTag == ACL_USER) {
         acl_set_qualifier(entry, &uid);
+    }
     return entry;
 }
 
 bool Grant(const std::string& path, acl_type_t type, Grantee grantee, int bits) {
     AclPtr owned(acl_get_file(path.c_str(), type));
-    if (!owned && type == ACL_TYPE_DEFAULT)
+    if (!owned && type == ACL_TYPE_DEFAULT) {
         owned.reset(acl_init(4));
-    if (!owned)
+    }
+    if (!owned) {
         return false;
+    }
     acl_t acl = owned.release();
     acl_entry_t entry = FindOrAddEntry(acl, grantee);
     owned.reset(acl);
-    if (entry == nullptr)
+    if (entry == nullptr) {
         return false;
+    }
     acl_permset_t perms;
     acl_get_permset(entry, &perms);
-    if (bits & kAccessRead)
+    if (bits & kAccessRead) {
         acl_add_perm(perms, ACL_READ);
-    if (bits & kAccessWrite)
+    }
+    if (bits & kAccessWrite) {
         acl_add_perm(perms, ACL_WRITE);
-    if (bits & kAccessExecute)
+    }
+    if (bits & kAccessExecute) {
         acl_add_perm(perms, ACL_EXECUTE);
+    }
     acl_set_permset(entry, perms);
     if (type == ACL_TYPE_DEFAULT) {
         // A default list needs the owner, group and other entries of its own.
@@ -87,8 +98,9 @@ bool Grant(const std::string& path, acl_type_t type, Grantee grantee, int bits) 
                 acl_get_tag_type(e, &t);
                 present = present || t == tag;
             }
-            if (present)
+            if (present) {
                 continue;
+            }
             acl_entry_t source;
             for (int w = ACL_FIRST_ENTRY; acl_get_entry(fromMode.get(), w, &source) == 1;
                  w = ACL_NEXT_ENTRY) {
@@ -105,8 +117,9 @@ bool Grant(const std::string& path, acl_type_t type, Grantee grantee, int bits) 
         }
     }
     acl = owned.get();
-    if (acl_calc_mask(&acl) != 0)
+    if (acl_calc_mask(&acl) != 0) {
         return false;
+    }
     if (acl != owned.get()) {
         owned.release();
         owned.reset(acl);
@@ -122,32 +135,40 @@ bool Grant(const std::string& path, acl_type_t type, Grantee grantee, int bits) 
 
 int AccessBitsOfMask(uint32_t mask) {
     int bits = 0;
-    if (mask & (kGenericAll))
+    if (mask & (kGenericAll)) {
         bits = kAccessRead | kAccessWrite | kAccessExecute;
-    if (mask & (kGenericRead | kFileReadData))
+    }
+    if (mask & (kGenericRead | kFileReadData)) {
         bits |= kAccessRead;
-    if (mask & (kGenericWrite | kFileWriteData | kFileAppendData | kDelete))
+    }
+    if (mask & (kGenericWrite | kFileWriteData | kFileAppendData | kDelete)) {
         bits |= kAccessWrite;
-    if (mask & (kGenericExecute | kFileExecute))
+    }
+    if (mask & (kGenericExecute | kFileExecute)) {
         bits |= kAccessExecute;
+    }
     return bits;
 }
 
 bool GrantAccess(const std::string& path, Grantee grantee, int bits, bool inherit) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0) {
         return false;
-    if (!Grant(path, ACL_TYPE_ACCESS, grantee, bits))
+    }
+    if (!Grant(path, ACL_TYPE_ACCESS, grantee, bits)) {
         return false;
+    }
     return !inherit || !S_ISDIR(st.st_mode) || Grant(path, ACL_TYPE_DEFAULT, grantee, bits);
 }
 
 bool ClearAccess(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0) {
         return false;
-    if (S_ISDIR(st.st_mode))
+    }
+    if (S_ISDIR(st.st_mode)) {
         acl_delete_def_file(path.c_str());
+    }
     AclPtr ownerOnly(acl_from_mode(st.st_mode & S_IRWXU));
     return ownerOnly && acl_set_file(path.c_str(), ACL_TYPE_ACCESS, ownerOnly.get()) == 0;
 }

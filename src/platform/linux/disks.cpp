@@ -29,11 +29,13 @@ std::optional<MountEntry> FindMount(dev_t device) {
         fields >> id >> parent >> majorMinor;
         unsigned major = 0, minor = 0;
         if (std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) != 2 ||
-            makedev(major, minor) != device)
+            makedev(major, minor) != device) {
             continue;
+        }
         const size_t dash = line.find(" - ");
-        if (dash == std::string::npos)
+        if (dash == std::string::npos) {
             continue;
+        }
         std::istringstream tail(line.substr(dash + 3));
         MountEntry entry;
         tail >> entry.fileSystem >> entry.source;
@@ -49,8 +51,9 @@ bool IsRemovableDevice(dev_t device) {
     for (const std::string& path : {base + "/removable", base + "/../removable"}) {
         std::ifstream in(path);
         int flag = 0;
-        if (in >> flag)
+        if (in >> flag) {
             return flag == 1;
+        }
     }
     return false;
 }
@@ -60,11 +63,13 @@ bool IsRemovableDevice(dev_t device) {
 std::optional<DiskSpace> QueryDiskSpace(const std::string& path) {
     struct stat st {};
     struct statvfs vfs {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || statvfs(path.c_str(), &vfs) != 0)
+    if (path.empty() || stat(path.c_str(), &st) != 0 || statvfs(path.c_str(), &vfs) != 0) {
         return std::nullopt;
+    }
     DiskSpace space;
-    if (std::optional<MountEntry> mount = FindMount(st.st_dev))
+    if (std::optional<MountEntry> mount = FindMount(st.st_dev)) {
         space.fileSystem = mount->fileSystem;
+    }
     space.totalFree = static_cast<uint64_t>(vfs.f_bfree) * vfs.f_frsize;
     space.total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     return space;
@@ -75,24 +80,30 @@ DriveKind DriveKindOf(const std::string& fileSystem, bool removableDevice) {
     static const std::set<std::string> kRemote{"nfs",   "nfs4",  "cifs",       "smb3",
                                                "smbfs", "sshfs", "fuse.sshfs", "9p"};
     static const std::set<std::string> kOptical{"iso9660", "udf"};
-    if (fileSystem.empty())
+    if (fileSystem.empty()) {
         return DriveKind::Unknown;
-    if (kRam.count(fileSystem) != 0)
+    }
+    if (kRam.count(fileSystem) != 0) {
         return DriveKind::RamDisk;
-    if (kRemote.count(fileSystem) != 0)
+    }
+    if (kRemote.count(fileSystem) != 0) {
         return DriveKind::Remote;
-    if (kOptical.count(fileSystem) != 0)
+    }
+    if (kOptical.count(fileSystem) != 0) {
         return DriveKind::Optical;
+    }
     return removableDevice ? DriveKind::Removable : DriveKind::Fixed;
 }
 
 DriveKind QueryDriveKind(const std::string& path) {
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0)
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
         return DriveKind::NoRoot;
+    }
     const std::optional<MountEntry> mount = FindMount(st.st_dev);
-    if (!mount)
+    if (!mount) {
         return DriveKind::Unknown;
+    }
     return DriveKindOf(mount->fileSystem, IsRemovableDevice(st.st_dev));
 }
 

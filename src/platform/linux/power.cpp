@@ -20,8 +20,9 @@ GVariantPtr CallLogin(GDBusConnection* bus, const char* path, const char* interf
                                                   nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
                                                   &raw));
     GErrorPtr error(raw);
-    if (!reply)
+    if (!reply) {
         base::DebugOutput(std::string(method) + ": " + ErrorText(error));
+    }
     return reply;
 }
 
@@ -52,17 +53,20 @@ public:
 private:
     // The login manager's request for the flags: reboot, power off, else ending the session.
     static bool Request(GDBusConnection* bus, int flags) {
-        if (flags & kExitReboot)
+        if (flags & kExitReboot) {
             return CallLogin(bus, kLoginPath, kManager, "Reboot", g_variant_new("(b)", FALSE)) !=
                    nullptr;
-        if (flags & (kExitShutdown | kExitPowerOff))
+        }
+        if (flags & (kExitShutdown | kExitPowerOff)) {
             return CallLogin(bus, kLoginPath, kManager, "PowerOff", g_variant_new("(b)", FALSE)) !=
                    nullptr;
+        }
         // Log off: end this process's session.
         GVariantPtr session = CallLogin(bus, kLoginPath, kManager, "GetSessionByPID",
                                         g_variant_new("(u)", static_cast<guint32>(getpid())));
-        if (!session)
+        if (!session) {
             return false;
+        }
         const gchar* sessionPath = nullptr;
         g_variant_get(session.get(), "(&o)", &sessionPath);
         return CallLogin(bus, sessionPath, "org.freedesktop.login1.Session", "Terminate",

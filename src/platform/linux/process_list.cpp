@@ -18,15 +18,18 @@ struct DirCloser {
 
 bool IsProcessRunning(std::string_view name) {
     std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
-    if (!proc || name.empty())
+    if (!proc || name.empty()) {
         return false;
+    }
     while (dirent* entry = readdir(proc.get())) {
-        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) {
             continue;
+        }
         std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
         std::string command;
-        if (std::getline(comm, command) && command == name)
+        if (std::getline(comm, command) && command == name) {
             return true;
+        }
     }
     return false;
 }

@@ -15,13 +15,15 @@ constexpr uint32_t kSoundId = 1;
 class CanberraSound final : public SoundService {
 public:
     ~CanberraSound() override {
-        if (context_ != nullptr)
+        if (context_ != nullptr) {
             ca_context_destroy(context_);
+        }
     }
     void Stop() override {
         std::lock_guard lock(mutex_);
-        if (context_ != nullptr)
+        if (context_ != nullptr) {
             ca_context_cancel(context_, kSoundId);
+        }
     }
     bool Play(const std::string& path) override {
         std::lock_guard lock(mutex_);
@@ -32,8 +34,9 @@ public:
         }
         const int rc = ca_context_play(context_, kSoundId, CA_PROP_MEDIA_FILENAME, path.c_str(),
                                        CA_PROP_EVENT_DESCRIPTION, "zv", nullptr);
-        if (rc != CA_SUCCESS)
+        if (rc != CA_SUCCESS) {
             base::DebugOutput("sound " + path + ": " + ca_strerror(rc));
+        }
         return rc == CA_SUCCESS;
     }
 
