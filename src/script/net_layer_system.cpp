@@ -52,7 +52,7 @@ std::string CNetLayer::FindModule(std::string_view name) const {
         return {};
     }
     for (const std::string& folder : {options_.programDirectory, options_.dataDirectory}) {
-        const std::string path = folder + std::string(name);
+        std::string path = folder + std::string(name);
         if (platform::GetFileKind(path) == platform::FileKind::Regular) {
             return path;
         }

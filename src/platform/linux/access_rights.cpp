@@ -109,9 +109,11 @@ bool Grant(const std::string& path, acl_type_t type, Grantee grantee, int bits) 
                 if (t == tag) {
                     acl_t a = owned.release();
                     acl_entry_t copy;
-                    acl_create_entry(&a, &copy);
-                    acl_copy_entry(copy, source);
+                    const bool created = acl_create_entry(&a, &copy) == 0;
                     owned.reset(a);
+                    if (!created || acl_copy_entry(copy, source) != 0) {
+                        return false;
+                    }
                 }
             }
         }

@@ -43,8 +43,9 @@ std::optional<std::string> FindIconFile(const std::vector<std::string>& names) {
             for (const char* theme : kThemes) {
                 for (const char* size : kSizes) {
                     for (const char* ext : {".png", ".svg"}) {
-                        const std::string path =
-                            folder + "/" + theme + "/" + size + "/mimetypes/" + name + ext;
+                        std::string path = folder;
+                        path.append("/").append(theme).append("/").append(size);
+                        path.append("/mimetypes/").append(name).append(ext);
                         if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
                             return path;
                         }
