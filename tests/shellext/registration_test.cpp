@@ -1,0 +1,97 @@
+// Registration writes the class entries and places the module link and the action files;
+// unregistration takes all of it away again.
+
+#include "shellext/registration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/registry.h"
+#include "testing/temp_dir.h"
+
+namespace zv::shellext {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::RegistryRoot;
+
+// Every regular file and link below a folder.
+std::vector<std::string> FilesBelow(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, error)) {
+        if (!entry.is_directory(error)) {
+            files.push_back(entry.path().string());
+        }
+    }
+    return files;
+}
+
+TEST(RegistrationTest, RegisterPlacesEverythingAndUnregisterLeavesNothing) {
+    testing::TempHome home;
+    const std::string data = home.root() + "/data";
+    const std::string nautilus = home.root() + "/nautilus";
+    const std::string module = home.root() + "/my programs/zv2.so";
+    fs::create_directories(home.root() + "/my programs");
+    testing::WriteFile(module, "module");
+    const InstallPlaces places{data, nautilus};
+
+    ASSERT_TRUE(RegisterModule(places, module));
+    const std::string cls = std::string("CLSID\\") + kClassId;
+    EXPECT_EQ(platform::registry::GetText(RegistryRoot::ClassesRoot, cls + "\\InprocServer32", ""),
+              module);
+    const std::pair<std::string, std::string> values[] = {
+        {cls, "zv2rt Class"},
+        {"Zv2rtc.zv2rt\\CurVer", "Zv2rtc.zv2rt.1"},
+        {"Zv2rtc.zv2rt.1\\CLSID", kClassId},
+        {"*\\ShellEx\\ContextMenuHandlers\\zv", kClassId},
+        {"Folder\\ShellEx\\ContextMenuHandlers\\zv", kClassId},
+    };
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(platform::registry::GetText(RegistryRoot::ClassesRoot, key, ""), value) << key;
+    }
+    EXPECT_EQ(fs::read_symlink(nautilus + "/zv2.so"), module);
+    const std::string dolphin = data + "/kio/servicemenus/zv-send.desktop";
+    EXPECT_NE(fs::status(dolphin).permissions() & fs::perms::owner_exec, fs::perms::none);
+    // The program beside the module, quoted for the Exec line (the blank in the folder).
+    const std::string exec = "Exec=\"" + home.root() + "/my programs/zv\" %F";
+    for (const char* file :
+         {"/kio/servicemenus/zv-send.desktop", "/nemo/actions/zv-send.nemo_action",
+          "/file-manager/actions/zv-send.desktop", "/applications/zv.desktop"}) {
+        EXPECT_NE(testing::ReadFile(data + file).find(exec), std::string::npos) << file;
+    }
+    EXPECT_TRUE(fs::exists(data + "/icons/hicolor/scalable/apps/zv-person-marked.svg"));
+
+    ASSERT_TRUE(UnregisterModule(places, module));
+    EXPECT_TRUE(FilesBelow(data).empty());
+    EXPECT_TRUE(FilesBelow(nautilus).empty());
+    for (const auto& [key, value] : values) {
+        EXPECT_FALSE(platform::registry::KeyExists(RegistryRoot::ClassesRoot, key)) << key;
+    }
+    EXPECT_TRUE(fs::exists(module));  // the module itself is the installer's to remove
+    EXPECT_TRUE(UnregisterModule(places, module));  // nothing left to remove is no failure
+}
+
+TEST(RegistrationTest, UnwritablePlaceIsAFailure) {
+    testing::TempHome home;
+    testing::WriteFile(home.root() + "/file", "x");
+    // A folder that cannot be made (a file is in the way) for the Nautilus link.
+    EXPECT_FALSE(RegisterModule({home.root() + "/data", home.root() + "/file/sub"},
+                                home.root() + "/zv2.so"));
+    EXPECT_TRUE(fs::exists(home.root() + "/data/nemo/actions/zv-send.nemo_action"));
+}
+
+TEST(RegistrationTest, ExecQuoting) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/zv", R"("/a/zv")"},
+        {"/a b/zv", R"("/a b/zv")"},
+        {R"(/a"$`\/zv)", R"("/a\\"\\$\\`\\\\/zv")"},
+    };
+    for (const auto& [path, quoted] : cases) {
+        EXPECT_EQ(QuoteExecArgument(path), quoted) << path;
+    }
+}
+
+}  // namespace
+}  // namespace zv::shellext
