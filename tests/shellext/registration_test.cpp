@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/com_registration.h"
 #include "platform/registry.h"
 #include "testing/temp_dir.h"
 
@@ -80,6 +81,27 @@ TEST(RegistrationTest, UnwritablePlaceIsAFailure) {
     EXPECT_FALSE(RegisterModule({home.root() + "/data", home.root() + "/file/sub"},
                                 home.root() + "/zv2.so"));
     EXPECT_TRUE(fs::exists(home.root() + "/data/nemo/actions/zv-send.nemo_action"));
+}
+
+// The program registers the module through its exported entry points, as "rightmenu" does.
+TEST(RegistrationTest, ModuleEntryPointsRegisterAndUnregister) {
+    testing::TempHome home;
+    const std::string nautilus = home.root() + "/nautilus";
+    setenv("ZV_NAUTILUS_EXTENSION_DIR", nautilus.c_str(), 1);
+    const std::string module = std::string(ZV_BIN_DIR) + "/zv2.so";
+    const std::string cls = std::string("CLSID\\") + kClassId + "\\InprocServer32";
+
+    ASSERT_TRUE(platform::RegisterComLibrary(module));
+    EXPECT_EQ(fs::read_symlink(nautilus + "/zv2.so"), fs::canonical(module));
+    EXPECT_EQ(platform::registry::GetText(RegistryRoot::ClassesRoot, cls, ""),
+              fs::canonical(module).string());
+    EXPECT_FALSE(FilesBelow(home.home() + "/.local").empty());
+
+    ASSERT_TRUE(platform::RegisterComLibrary(module, true));
+    EXPECT_TRUE(FilesBelow(home.home() + "/.local").empty());
+    EXPECT_TRUE(FilesBelow(nautilus).empty());
+    EXPECT_FALSE(platform::registry::KeyExists(RegistryRoot::ClassesRoot, cls));
+    unsetenv("ZV_NAUTILUS_EXTENSION_DIR");
 }
 
 TEST(RegistrationTest, ExecQuoting) {
