@@ -220,6 +220,11 @@ bool RegisterModule(const InstallPlaces& places, const std::string& modulePath) 
         base::DebugOutput("zv2: the class entries cannot be written");
     }
     for (const PlacedFile& file : FilesToPlace(places, modulePath)) {
+        // Without Nautilus (no extension folder) there is nobody to load the module.
+        std::error_code error;
+        if (file.linkToModule && !fs::is_directory(places.nautilusDirectory, error)) {
+            continue;
+        }
         if (!Place(file, modulePath)) {
             base::DebugOutput("zv2: cannot place " + file.path);
             ok = false;

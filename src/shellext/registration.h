@@ -29,7 +29,8 @@ struct PlacedFile {
 std::vector<PlacedFile> FilesToPlace(const InstallPlaces& places, const std::string& modulePath);
 
 /// Writes the registry entries and places the files; true when all of it was done (whatever
-/// could be done is done either way).
+/// could be done is done either way). The Nautilus link is placed only where Nautilus keeps
+/// its extension folder.
 bool RegisterModule(const InstallPlaces& places, const std::string& modulePath);
 
 /// Removes the registry entries and every placed file; true when nothing is left.

@@ -37,6 +37,7 @@ TEST(RegistrationTest, RegisterPlacesEverythingAndUnregisterLeavesNothing) {
     fs::create_directories(home.root() + "/my programs");
     testing::WriteFile(module, "module");
     const InstallPlaces places{data, nautilus};
+    fs::create_directories(nautilus);
 
     ASSERT_TRUE(RegisterModule(places, module));
     const std::string cls = std::string("CLSID\\") + kClassId;
@@ -74,13 +75,17 @@ TEST(RegistrationTest, RegisterPlacesEverythingAndUnregisterLeavesNothing) {
     EXPECT_TRUE(UnregisterModule(places, module));  // nothing left to remove is no failure
 }
 
-TEST(RegistrationTest, UnwritablePlaceIsAFailure) {
+TEST(RegistrationTest, PlaceThatCannotBeWrittenIsAFailure) {
     testing::TempHome home;
-    testing::WriteFile(home.root() + "/file", "x");
-    // A folder that cannot be made (a file is in the way) for the Nautilus link.
-    EXPECT_FALSE(RegisterModule({home.root() + "/data", home.root() + "/file/sub"},
-                                home.root() + "/zv2.so"));
+    const std::string nautilus = home.root() + "/nautilus";
+    // A folder in the way of the link.
+    fs::create_directories(nautilus + "/zv2.so/inside");
+    EXPECT_FALSE(RegisterModule({home.root() + "/data", nautilus}, home.root() + "/zv2.so"));
     EXPECT_TRUE(fs::exists(home.root() + "/data/nemo/actions/zv-send.nemo_action"));
+    // Without Nautilus there is no link to place, and that is no failure.
+    EXPECT_TRUE(
+        RegisterModule({home.root() + "/data", home.root() + "/none"}, home.root() + "/zv2.so"));
+    EXPECT_FALSE(fs::exists(home.root() + "/none"));
 }
 
 // The program registers the module through its exported entry points, as "rightmenu" does.
@@ -88,6 +93,7 @@ TEST(RegistrationTest, ModuleEntryPointsRegisterAndUnregister) {
     testing::TempHome home;
     const std::string nautilus = home.root() + "/nautilus";
     setenv("ZV_NAUTILUS_EXTENSION_DIR", nautilus.c_str(), 1);
+    fs::create_directories(nautilus);
     const std::string module = std::string(ZV_BIN_DIR) + "/zv2.so";
     const std::string cls = std::string("CLSID\\") + kClassId + "\\InprocServer32";
 
