@@ -4,22 +4,14 @@
 #include "shellext/module_entry.h"
 
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "platform/paths.h"
 
 namespace zv::shellext {
-namespace {
-
-struct FreeDeleter {
-    void operator()(char* p) const { free(p); }
-};
-
-}  // namespace
 
 constexpr int32_t kSuccess = 0;
 constexpr int32_t kFailure = static_cast<int32_t>(0x80004005u);  // the generic failure code
@@ -33,8 +25,9 @@ MenuContext LoadedModuleContext() {
     }
     // Nautilus loads the module through a link in its extension folder; the program lies
     // beside the real file.
-    std::unique_ptr<char, FreeDeleter> real(realpath(info.dli_fname, nullptr));
-    const std::filesystem::path path = real ? real.get() : info.dli_fname;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(info.dli_fname, error);
+    const std::filesystem::path path = error ? std::filesystem::path(info.dli_fname) : real;
     context.modulePath = path.string();
     context.moduleDirectory = path.parent_path().string() + "/";
     return context;
