@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen/capture.h"
+#include "desktop/screen_capture.h"
 #include "screen/capture_window.h"
 #include "screen/clipboard_picture.h"
 #include "screen/logic/single_instance.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zvScreen: no display\n");
         return 1;
     }
-    GdkPixbuf* frozen = CaptureScreen();
+    GdkPixbuf* frozen = zv::desktop::CaptureScreen();
     if (!frozen) {
         std::fprintf(stderr, "zvScreen: the screen could not be captured\n");
         return 1;

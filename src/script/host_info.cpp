@@ -203,16 +203,6 @@ Variant CHostInfo::SetHotKey(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::GetClipBoardFile(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetClipBoardFile");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetClipBoardBitMapFilename(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetClipBoardBitMapFilename");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::SetHotKeyCScreen(const CallArgs&) {
     return NotBuiltYet("IHostInfo.SetHotKeyCScreen");
 }
@@ -261,11 +251,6 @@ Variant CHostInfo::StopBroad(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::CapScreen(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.CapScreen");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
     return NotBuiltYet("IHostInfo.DiraZurServerPanel");
 }
@@ -288,11 +273,6 @@ Variant CHostInfo::PowerOffWindows(const CallArgs&) {
 // FIXME: self-update.
 Variant CHostInfo::UpdateSelfZip(const CallArgs&) {
     return NotBuiltYet("IHostInfo.UpdateSelfZip");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetScreenShotFileName(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetScreenShotFileName");
 }
 
 // FIXME: host, window and process methods.

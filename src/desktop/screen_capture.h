@@ -2,7 +2,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-namespace zv::screen {
+namespace zv::desktop {
 
 /// The whole screen (every monitor, as one picture in screen pixels): the X11 root window, or in
 /// a Wayland session the desktop portal's screenshot (the user may have to confirm it). Null
@@ -10,4 +10,4 @@ namespace zv::screen {
 /// result.
 GdkPixbuf* CaptureScreen();
 
-}  // namespace zv::screen
+}  // namespace zv::desktop

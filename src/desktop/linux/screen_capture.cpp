@@ -1,4 +1,4 @@
-#include "screen/capture.h"
+#include "desktop/screen_capture.h"
 
 #include <gdk/gdk.h>
 #include <gio/gio.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace zv::screen {
+namespace zv::desktop {
 namespace {
 
 // The answer of one portal request.
@@ -115,4 +115,4 @@ GdkPixbuf* CaptureScreen() {
     return gdk_pixbuf_get_from_window(root, 0, 0, width, height);
 }
 
-}  // namespace zv::screen
+}  // namespace zv::desktop
