@@ -1,6 +1,11 @@
 #include "screen/picture_file.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <memory>
 #include <vector>
@@ -62,13 +67,21 @@ bool SaveGif(GdkPixbuf* picture, const std::string& path, SaveError& error) {
         map[i] = GifColorType{indexed.palette[i].r, indexed.palette[i].g, indexed.palette[i].b};
     }
     int code = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &code);
+    // Created like the other formats' files (0666 less the umask).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error.number = errno;
+        error.description = std::strerror(errno);
+        return false;
+    }
+    GifFileType* gif = EGifOpenFileHandle(fd, &code);
     auto fail = [&](int c) {
         error.number = c;
         error.description = GifErrorString(c) ? GifErrorString(c) : "GIF error";
         return false;
     };
     if (!gif) {
+        ::close(fd);
         return fail(code);
     }
     ColorMapObject* colourMap = GifMakeMapObject(size, map.data());
