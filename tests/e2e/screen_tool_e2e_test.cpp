@@ -352,5 +352,39 @@ TEST_F(ScreenToolTest, OneCopyAtATimeAndQuitPaths) {
         g_object_unref(none);
 }
 
+TEST_F(ScreenToolTest, CapScreenFromThePageHidesRunsAndShowsAgain) {
+    InstallPage(PageSource("screen.html"));
+    std::atomic<bool> hiddenWhileRunning{false};
+    std::thread user([&] {
+        if (Sh("timeout 15 xdotool search --sync --onlyvisible --name '^zvScreen$' >/dev/null") !=
+            0) {
+            return;
+        }
+        hiddenWhileRunning =
+            Output("xdotool search --onlyvisible --class ZV2_4TQM 2>/dev/null").empty();
+        Pause(300);
+        Drag(kLeft, kTop, kRight, kBottom);
+        Click(ButtonX(1), kButtonY);  // copy and quit
+    });
+    const Outcome out = Run({}, Environment());
+    user.join();
+    EXPECT_EQ(out.exitCode, 1) << out.standardError;
+    EXPECT_TRUE(hiddenWhileRunning);
+    ASSERT_EQ(out.log.size(), 3u) << Joined(out.log);
+    EXPECT_EQ(out.log[0].rfind("back visible=1", 0), 0u) << out.log[0];
+    EXPECT_EQ(out.log[2], "given /given.bmp");
+    const std::string file = out.log[1].substr(5);
+    EXPECT_EQ(file.rfind(home_.home() + "/.config/", 0), 0u) << file;
+    EXPECT_EQ(Output("identify -format '%m %wx%h' '" + file + "'"), "BMP3 350x250");
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
+    ASSERT_NE(picture, nullptr);
+    int differ = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kLeft; x < kRight; ++x)
+            differ += !(PixelOf(picture, x - kLeft, y - kTop) == PatternAt(x, y));
+    EXPECT_EQ(differ, 0);  // the screen under the hidden window
+    g_object_unref(picture);
+}
+
 }  // namespace
 }  // namespace zv::e2e
