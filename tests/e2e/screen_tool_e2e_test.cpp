@@ -1,7 +1,11 @@
 // The screen tool under Xvfb, driven with xdotool over a known test pattern: selecting,
 // drawing, undo and redo, copying, saving in every format, one copy at a time, and the host's
 // CapScreen from a page.
+#include <arpa/inet.h>
 #include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -110,6 +114,30 @@ bool NearColour(GdkPixbuf* picture, double x, double y, Rgb colour) {
     return false;
 }
 
+// Waits until the screen shows the colour at (x, y): the window has drawn what an event
+// changed (the bars are widgets inside the one window, so only their pixels tell).
+bool WaitForPixel(int x, int y, Rgb colour) {
+    for (int i = 0; i < 100; ++i) {
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+        const bool there = shot && PixelOf(shot, 0, 0) == colour;
+        if (shot)
+            g_object_unref(shot);
+        if (there)
+            return true;
+        Pause(50);
+    }
+    return false;
+}
+
+// The rims of the toolbar and of the second bar, and the current colour on the second bar.
+constexpr Rgb kBarRim{0x8a, 0x96, 0xa3};
+bool ToolbarShown() {
+    return WaitForPixel(kRight - kToolbarWidth, kBottom + 4, kBarRim);
+}
+bool ColourBarShows(Rgb current) {
+    return WaitForPixel(kRight - kToolbarWidth + 15, kBottom + 4 + 28 + 3 + 15, current);
+}
+
 class ScreenToolTest : public PageTest {
 protected:
     void SetUp() override {
@@ -184,15 +212,23 @@ protected:
         return tool;
     }
 
-    static void SelectAndDraw(bool withText) {
+    static void Select() {
         Drag(kLeft, kTop, kRight, kBottom);
+        ASSERT_TRUE(ToolbarShown());
+    }
+
+    static void SelectAndDraw(bool withText) {
+        Select();
         Click(ButtonX(7), kButtonY);  // rectangle, in red
+        ASSERT_TRUE(ColourBarShows(kRed));
         Drag(170, 170, 260, 230);
         Click(SwatchX(11), SwatchY(11));  // yellow
-        Click(ButtonX(6), kButtonY);      // ellipse
+        ASSERT_TRUE(ColourBarShows(kYellow));
+        Click(ButtonX(6), kButtonY);  // ellipse (the bar stays)
         Drag(280, 170, 380, 240);
         Click(SwatchX(12), SwatchY(12));  // green
-        Click(ButtonX(4), kButtonY);      // arrow
+        ASSERT_TRUE(ColourBarShows(kGreen));
+        Click(ButtonX(4), kButtonY);  // arrow
         Drag(180, 380, 300, 300);
         if (withText) {
             Click(ButtonX(5), kButtonY);  // text: place the box, type, draw it
@@ -337,7 +373,7 @@ TEST_F(ScreenToolTest, OneCopyAtATimeAndQuitPaths) {
     testing::ChildProcess second({(programDir_ / "zvScreen").string(), "-o"}, Environment());
     EXPECT_EQ(second.Wait(std::chrono::seconds(5)), 0);
     EXPECT_EQ(Output("xdotool search --onlyvisible --name '^zvScreen$' | wc -l"), "1\n");
-    Drag(kLeft, kTop, kRight, kBottom);
+    Select();
     Click(300, 300, 3);  // right click inside the selection: nothing
     EXPECT_EQ(first->Wait(std::chrono::milliseconds(500)), -1);
     Click(50, 50, 3);  // outside: quit without a result
@@ -383,6 +419,96 @@ TEST_F(ScreenToolTest, CapScreenFromThePageHidesRunsAndShowsAgain) {
         for (int x = kLeft; x < kRight; ++x)
             differ += !(PixelOf(picture, x - kLeft, y - kTop) == PatternAt(x, y));
     EXPECT_EQ(differ, 0);  // the screen under the hidden window
+    g_object_unref(picture);
+}
+
+TEST_F(ScreenToolTest, SaveThatFailsTellsAndKeepsThePictureOnTheClipboard) {
+    auto tool = StartTool();
+    Select();
+    Click(ButtonX(2), kButtonY);
+    ASSERT_EQ(Sh("timeout 10 xdotool search --sync --onlyvisible --name '保存为' >/dev/null"), 0);
+    Pause(500);
+    Sh("xdotool type --delay 20 /proc/shot.png");  // no file can be made there, even by root
+    Pause(500);
+    bool told = false;
+    for (int i = 0; i < 4 && !told; ++i) {
+        Sh("xdotool key Return");
+        told = Sh("timeout 2 xdotool search --sync --onlyvisible --name '^错误$' >/dev/null") == 0;
+    }
+    ASSERT_TRUE(told);
+    Sh("xdotool key Return");  // OK
+    EXPECT_EQ(tool->Wait(std::chrono::seconds(5)), 0);
+    GdkPixbuf* picture = ClipboardPicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(picture), kRight - kLeft);
+    g_object_unref(picture);
+}
+
+// A port on 127.0.0.1 that nobody uses right now.
+int FreeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ScreenToolTest, ScreenshotButtonOfTheBundledPageSendsThePicture) {
+    // The bundled page as shipped, with the harness and the driver; the one colleague is this
+    // program itself on 127.0.0.1, so the picture comes back through the receive server.
+    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
+    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
+    std::ofstream(programDir_ / "viewer/screenshot_driver.js")
+        << PageSource("screenshot_driver.js");
+    std::ofstream(programDir_ / "viewer/viewer.html")
+        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
+                   "<script src=\"harness.js\"></script>\n"
+                   "<script type=\"module\" src=\"screenshot_driver.js\"></script>\n</body>");
+    const std::string port = std::to_string(FreeLoopbackPort());
+    const std::string data = home_.home() + "/.config/zv/data/";
+    const std::string saveDir = home_.root() + "/recv/";
+    fs::create_directories(data);
+    fs::create_directories(saveDir);
+    testing::WriteFile(data + "config.ini",
+                       "[client]\nclientport=" + port + "\n[server]\nserverport=" + port +
+                           "\nsavedir=" + saveDir + "\n[dll]\nuserId=1001\nuserName=zhang\n");
+    testing::WriteFile(data + "colleagues.xml",
+                       "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues><colleague>"
+                       "<name>zhang</name><id>1001</id><address>127.0.0.1</address><port>" +
+                           port + "</port><folder></folder></colleague></colleagues>");
+    std::thread user([&] {
+        if (Sh("timeout 15 xdotool search --sync --onlyvisible --name '^zvScreen$' >/dev/null") ==
+            0) {
+            Pause(300);
+            Drag(kLeft, kTop, kRight, kBottom);
+            ToolbarShown();
+            Click(ButtonX(1), kButtonY);
+        }
+    });
+    const Outcome out = Run({}, Environment());
+    user.join();
+    const std::string all = Joined(out.log) + out.standardError;
+    EXPECT_EQ(out.exitCode, 0) << all;
+    ASSERT_GE(out.log.size(), 4u) << all;
+    EXPECT_EQ(out.log[0], "button 截图 false");
+    std::string received;
+    for (const std::string& line : out.log) {
+        if (line.rfind("receive 1 ", 0) == 0)
+            received = line.substr(10);
+    }
+    ASSERT_EQ(received.rfind(saveDir + "zhang/", 0), 0u) << all;
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(received.c_str(), nullptr);
+    ASSERT_NE(picture, nullptr) << received;
+    EXPECT_EQ(gdk_pixbuf_get_width(picture), kRight - kLeft);
+    int differ = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kLeft; x < kRight; ++x)
+            differ += !(PixelOf(picture, x - kLeft, y - kTop) == PatternAt(x, y));
+    EXPECT_EQ(differ, 0);
     g_object_unref(picture);
 }
 
