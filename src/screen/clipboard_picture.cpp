@@ -15,6 +15,20 @@ extern char** environ;
 namespace zv::screen {
 namespace {
 
+// Where the picture waits for the server: the user's runtime folder, else the temporary one.
+constexpr const char* kHandOverPrefix = "zvScreen-clip-";
+std::string HandOverFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return std::string(runtime && *runtime ? runtime : g_get_tmp_dir()) + "/";
+}
+
+// Only a hand-over file of ours is read and removed, whatever the environment names.
+bool IsHandOverFile(const std::string& path) {
+    const std::string prefix = HandOverFolder() + kHandOverPrefix;
+    return path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos &&
+           path.find("..") == std::string::npos;
+}
+
 GtkClipboard* Clipboard() {
     return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
 }
@@ -136,9 +150,7 @@ bool ClipboardPicture::HandOver() {
         return true;
     }
     // No manager: a detached copy of this program keeps serving the picture.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string pattern =
-        std::string(runtime && *runtime ? runtime : g_get_tmp_dir()) + "/zvScreen-clip-XXXXXX";
+    std::string pattern = HandOverFolder() + kHandOverPrefix + "XXXXXX";
     const int fd = g_mkstemp(pattern.data());
     if (fd < 0) {
         return false;
@@ -154,6 +166,9 @@ bool ClipboardPicture::HandOver() {
 }
 
 int ClipboardPicture::Serve(const char* file, int readyFd) {
+    if (!IsHandOverFile(file)) {
+        return 1;
+    }
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(file, nullptr);
     ::unlink(file);
     char answer = '0';
