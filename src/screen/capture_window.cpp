@@ -135,10 +135,12 @@ CaptureWindow::~CaptureWindow() {
     if (window_) {
         gtk_widget_destroy(window_);
     }
-    if (textStyle_)
+    if (textStyle_) {
         g_object_unref(textStyle_);
-    if (toolCursor_)
+    }
+    if (toolCursor_) {
         g_object_unref(toolCursor_);
+    }
     cairo_surface_destroy(surface_);
 }
 
@@ -440,8 +442,9 @@ void CaptureWindow::Save() {
     CopyToClipboard();
     GdkPixbuf* picture = editor_->hasSelection() ? SelectionPicture() : nullptr;
     gtk_widget_show(toolbar_);
-    if (barWasShown)
+    if (barWasShown) {
         gtk_widget_show(bar_);
+    }
     if (!picture) {
         return;
     }
@@ -515,8 +518,9 @@ void CaptureWindow::UpdateCursor(Point p) {
     if (handle >= 0) {
         GdkCursor* cursor = gdk_cursor_new_from_name(display, kResizeCursors[handle]);
         gdk_window_set_cursor(window, cursor);
-        if (cursor)
+        if (cursor) {
             g_object_unref(cursor);
+        }
     } else if (editor_->selecting()) {
         gdk_window_set_cursor(window, nullptr);  // the normal cursor while selecting
     } else {
@@ -540,7 +544,7 @@ gboolean CaptureWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     cairo_stroke(cr);
     if (e.handlesShown()) {
         for (Point p : HandlePoints(s)) {
-            cairo_rectangle(cr, p.x - kHandleSize / 2, p.y - kHandleSize / 2, kHandleSize,
+            cairo_rectangle(cr, p.x - kHandleSize / 2.0, p.y - kHandleSize / 2.0, kHandleSize,
                             kHandleSize);
         }
         cairo_fill(cr);
@@ -577,8 +581,9 @@ gboolean CaptureWindow::OnRelease(GtkWidget*, GdkEventButton* event, gpointer se
     auto* me = static_cast<CaptureWindow*>(self);
     const Point p{static_cast<int>(event->x), static_cast<int>(event->y)};
     me->Apply(me->editor_->Release(static_cast<int>(event->button), p));
-    if (me->window_)
+    if (me->window_) {
         me->UpdateCursor(p);
+    }
     return TRUE;
 }
 

@@ -52,8 +52,10 @@ bool StartServer(const std::string& file) {
     env.push_back(std::string(kServeFileVariable) + "=" + file);
     env.push_back(std::string(kServeReadyVariable) + "=" + std::to_string(childEnd));
     std::vector<char*> envp;
-    for (std::string& e : env)
+    envp.reserve(env.size() + 1);
+    for (std::string& e : env) {
         envp.push_back(e.data());
+    }
     envp.push_back(nullptr);
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);

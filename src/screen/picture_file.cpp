@@ -60,8 +60,9 @@ bool SaveGif(GdkPixbuf* picture, const std::string& path, SaveError& error) {
     IndexedPicture indexed = ReduceColours(colours);
     // giflib wants a power of two entries.
     int size = 2;
-    while (size < static_cast<int>(indexed.palette.size()))
+    while (size < static_cast<int>(indexed.palette.size())) {
         size *= 2;
+    }
     std::vector<GifColorType> map(size, GifColorType{0, 0, 0});
     for (size_t i = 0; i < indexed.palette.size(); ++i) {
         map[i] = GifColorType{indexed.palette[i].r, indexed.palette[i].g, indexed.palette[i].b};

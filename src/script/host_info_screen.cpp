@@ -18,8 +18,9 @@ std::string NewGuidName() {
     std::random_device random;
     std::uniform_int_distribution<unsigned> byte(0, 255);
     unsigned char b[16];
-    for (unsigned char& x : b)
+    for (unsigned char& x : b) {
         x = static_cast<unsigned char>(byte(random));
+    }
     const unsigned data1 =
         (unsigned{b[0]} << 24) | (unsigned{b[1]} << 16) | (unsigned{b[2]} << 8) | b[3];
     const unsigned data2 = (unsigned{b[4]} << 8) | b[5];

@@ -59,8 +59,9 @@ std::string Output(const std::string& command) {
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
             text.append(buffer, n);
+        }
         pclose(pipe);
     }
     return text;
@@ -104,13 +105,15 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 
 // True when a pixel within one of (x, y) of the picture (screen coordinates) has the colour.
 bool NearColour(GdkPixbuf* picture, double x, double y, Rgb colour) {
-    for (int dy = -1; dy <= 1; ++dy)
+    for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             const int px = static_cast<int>(std::lround(x)) + dx - kLeft;
             const int py = static_cast<int>(std::lround(y)) + dy - kTop;
-            if (PixelOf(picture, px, py) == colour)
+            if (PixelOf(picture, px, py) == colour) {
                 return true;
+            }
         }
+    }
     return false;
 }
 
@@ -120,10 +123,12 @@ bool WaitForPixel(int x, int y, Rgb colour) {
     for (int i = 0; i < 100; ++i) {
         GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
         const bool there = shot && PixelOf(shot, 0, 0) == colour;
-        if (shot)
+        if (shot) {
             g_object_unref(shot);
-        if (there)
+        }
+        if (there) {
             return true;
+        }
         Pause(50);
     }
     return false;
@@ -142,8 +147,9 @@ class ScreenToolTest : public PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped()) {
             return;
+        }
         for (const char* tool : {"xdotool", "display", "identify"}) {
             if (Sh(std::string("command -v ") + tool + " >/dev/null") != 0) {
                 GTEST_SKIP() << tool << " is missing (scripts/install-deps installs it)";
@@ -155,20 +161,22 @@ protected:
         height_ = gdk_window_get_height(root);
         // The pattern, shown full screen by ImageMagick.
         GdkPixbuf* pattern = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width_, height_);
-        for (int y = 0; y < height_; ++y)
+        for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 guchar* at =
                     gdk_pixbuf_get_pixels(pattern) + y * gdk_pixbuf_get_rowstride(pattern) + x * 3;
                 const Rgb c = PatternAt(x, y);
                 at[0] = c.r, at[1] = c.g, at[2] = c.b;
             }
+        }
         const std::string file = home_.root() + "/pattern.png";
         ASSERT_TRUE(gdk_pixbuf_save(pattern, file.c_str(), "png", nullptr, nullptr));
         g_object_unref(pattern);
         viewer_ = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
             "/usr/bin/display", "-geometry", "+0+0", "-borderwidth", "0", file});
-        for (int i = 0; i < 100 && !PatternOnScreen(); ++i)
+        for (int i = 0; i < 100 && !PatternOnScreen(); ++i) {
             Pause(100);
+        }
         ASSERT_TRUE(PatternOnScreen());
         Place(std::string(ZV_BIN_DIR) + "/zvScreen", programDir_ / "zvScreen");
         fs::create_directories(home_.root() + "/run");
@@ -190,8 +198,9 @@ protected:
         const bool same = shot && PixelOf(shot, 5, 5) == PatternAt(5, 5) &&
                           PixelOf(shot, 45, 45) == PatternAt(45, 45) &&
                           PixelOf(shot, 130, 90) == PatternAt(130, 90);
-        if (shot)
+        if (shot) {
             g_object_unref(shot);
+        }
         return same;
     }
 
@@ -267,14 +276,15 @@ void ExpectPatternWithShapes(GdkPixbuf* picture, bool withText) {
             const bool inTextBox = withText && x >= 400 && x < 430 && y >= 300 && y < 320;
             textPixels += inTextBox && !(got == pattern);
             bool ok = got == pattern;
-            if (onRectangle)
+            if (onRectangle) {
                 ok = got == kRed;
-            else if (inTextBox)
+            } else if (inTextBox) {
                 ok = true;  // anti-aliased glyphs
-            else if (nearEllipse)
+            } else if (nearEllipse) {
                 ok = ok || got == kYellow;
-            else if (nearArrow)
+            } else if (nearArrow) {
                 ok = ok || got == kGreen;
+            }
             yellow += got == kYellow;
             if (!ok && ++wrong <= 5) {
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << got.r << "," << got.g << ","
@@ -354,16 +364,19 @@ TEST_F(ScreenToolTest, SavesInEveryFormatAndEmptiesTheClipboard) {
         // every colour of this picture, fewer than 256).
         if (std::string(c.format) != "JPEG") {  // BMP3: the 24-bit Windows bitmap
             int differ = 0;
-            for (int y = 0; y < 250; ++y)
-                for (int x = 0; x < 350; ++x)
+            for (int y = 0; y < 250; ++y) {
+                for (int x = 0; x < 350; ++x) {
                     differ += !(PixelOf(saved, x, y) == PixelOf(reference, x, y));
+                }
+            }
             EXPECT_EQ(differ, 0);
         }
         g_object_unref(saved);
         GdkPixbuf* left = ClipboardPicture();
         EXPECT_EQ(left, nullptr);  // emptied after the save
-        if (left)
+        if (left) {
             g_object_unref(left);
+        }
     }
     g_object_unref(reference);
 }
@@ -384,8 +397,9 @@ TEST_F(ScreenToolTest, OneCopyAtATimeAndQuitPaths) {
     EXPECT_EQ(third->Wait(std::chrono::seconds(5)), 0);
     GdkPixbuf* none = ClipboardPicture();
     EXPECT_EQ(none, nullptr);
-    if (none)
+    if (none) {
         g_object_unref(none);
+    }
 }
 
 TEST_F(ScreenToolTest, CapScreenFromThePageHidesRunsAndShowsAgain) {
@@ -415,9 +429,11 @@ TEST_F(ScreenToolTest, CapScreenFromThePageHidesRunsAndShowsAgain) {
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(file.c_str(), nullptr);
     ASSERT_NE(picture, nullptr);
     int differ = 0;
-    for (int y = kTop; y < kBottom; ++y)
-        for (int x = kLeft; x < kRight; ++x)
+    for (int y = kTop; y < kBottom; ++y) {
+        for (int x = kLeft; x < kRight; ++x) {
             differ += !(PixelOf(picture, x - kLeft, y - kTop) == PatternAt(x, y));
+        }
+    }
     EXPECT_EQ(differ, 0);  // the screen under the hidden window
     g_object_unref(picture);
 }
@@ -497,17 +513,20 @@ TEST_F(ScreenToolTest, ScreenshotButtonOfTheBundledPageSendsThePicture) {
     EXPECT_EQ(out.log[0], "button 截图 false");
     std::string received;
     for (const std::string& line : out.log) {
-        if (line.rfind("receive 1 ", 0) == 0)
+        if (line.rfind("receive 1 ", 0) == 0) {
             received = line.substr(10);
+        }
     }
     ASSERT_EQ(received.rfind(saveDir + "zhang/", 0), 0u) << all;
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(received.c_str(), nullptr);
     ASSERT_NE(picture, nullptr) << received;
     EXPECT_EQ(gdk_pixbuf_get_width(picture), kRight - kLeft);
     int differ = 0;
-    for (int y = kTop; y < kBottom; ++y)
-        for (int x = kLeft; x < kRight; ++x)
+    for (int y = kTop; y < kBottom; ++y) {
+        for (int x = kLeft; x < kRight; ++x) {
             differ += !(PixelOf(picture, x - kLeft, y - kTop) == PatternAt(x, y));
+        }
+    }
     EXPECT_EQ(differ, 0);
     g_object_unref(picture);
 }

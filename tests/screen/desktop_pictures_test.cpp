@@ -21,8 +21,9 @@ protected:
         clipboard_ = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     }
     void TearDown() override {
-        if (clipboard_)
+        if (clipboard_) {
             gtk_clipboard_clear(clipboard_);
+        }
     }
 
     // Offers `text` under one target, as a file manager does.

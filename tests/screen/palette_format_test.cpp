@@ -25,11 +25,14 @@ TEST(PaletteTest, FewColoursAreKeptExactly) {
 
 TEST(PaletteTest, ManyColoursGetAtMost256CloseOnes) {
     std::vector<Rgb> pixels;
-    for (int r = 0; r < 256; r += 4)
-        for (int g = 0; g < 256; g += 8)
-            for (int b = 0; b < 256; b += 64)
+    for (int r = 0; r < 256; r += 4) {
+        for (int g = 0; g < 256; g += 8) {
+            for (int b = 0; b < 256; b += 64) {
                 pixels.push_back(
                     Rgb{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
+            }
+        }
+    }
     const IndexedPicture indexed = ReduceColours(pixels);
     EXPECT_EQ(indexed.palette.size(), 256u);
     long worst = 0;

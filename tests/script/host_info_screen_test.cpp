@@ -21,8 +21,9 @@ public:
 
     bool Write(const std::string& path, const std::string& what) {
         written.push_back(path);
-        if (!canWrite)
+        if (!canWrite) {
             return false;
+        }
         testing::WriteFile(path, what);
         return true;
     }

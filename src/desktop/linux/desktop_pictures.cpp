@@ -23,10 +23,12 @@ std::vector<std::string> FilesOfUris(const std::string& lines) {
     std::vector<std::string> files;
     std::istringstream in(lines);
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
-        if (line.rfind("file:", 0) != 0)
+        }
+        if (line.rfind("file:", 0) != 0) {
             continue;  // "copy"/"cut" and other schemes
+        }
         if (gchar* path = g_filename_from_uri(line.c_str(), nullptr, nullptr)) {
             files.emplace_back(path);
             g_free(path);
@@ -39,21 +41,24 @@ class GtkPictures final : public platform::DesktopPictures {
 public:
     std::vector<std::string> ClipboardFiles() override {
         GtkClipboard* clipboard = Clipboard();
-        if (!clipboard)
+        if (!clipboard) {
             return {};
+        }
         // File managers offer their own list first, then the standard one.
         for (const char* target : {"x-special/gnome-copied-files", "text/uri-list"}) {
             GtkSelectionData* data =
                 gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(target, FALSE));
-            if (!data)
+            if (!data) {
                 continue;
+            }
             int length = 0;
             const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
             std::string text(reinterpret_cast<const char*>(bytes), length > 0 ? length : 0);
             gtk_selection_data_free(data);
             std::vector<std::string> files = FilesOfUris(text);
-            if (!files.empty())
+            if (!files.empty()) {
                 return files;
+            }
         }
         return {};
     }

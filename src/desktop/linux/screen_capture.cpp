@@ -52,8 +52,9 @@ GdkPixbuf* CaptureThroughPortal() {
     // answer cannot arrive before we listen for it.
     std::string sender = g_dbus_connection_get_unique_name(bus) + 1;
     for (char& c : sender) {
-        if (c == '.')
+        if (c == '.') {
             c = '_';
+        }
     }
     const std::string token = "zvScreen" + std::to_string(g_random_int());
     const std::string requestPath =

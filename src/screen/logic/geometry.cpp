@@ -54,14 +54,18 @@ Rect DragHandle(const Rect& s, int handle, Point p, const Rect& screen) {
     const bool movesRight = handle == 2 || handle == 6 || handle == 7;
     const bool movesTop = handle == 0 || handle == 1 || handle == 2;
     const bool movesBottom = handle == 4 || handle == 5 || handle == 6;
-    if (movesLeft)
+    if (movesLeft) {
         left = p.x;
-    if (movesRight)
+    }
+    if (movesRight) {
         right = p.x;
-    if (movesTop)
+    }
+    if (movesTop) {
         top = p.y;
-    if (movesBottom)
+    }
+    if (movesBottom) {
         bottom = p.y;
+    }
     return Spanned(Point{left, top}, Point{right, bottom});
 }
 

@@ -60,8 +60,9 @@ std::vector<Rgb> MedianCut(std::vector<Entry> colours) {
         // Split the box with the widest extent that still holds two colours.
         int pick = -1, pickExtent = -1, pickChannel = 0;
         for (size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i].end - boxes[i].begin < 2)
+            if (boxes[i].end - boxes[i].begin < 2) {
                 continue;
+            }
             auto [ch, extent] = Widest(colours, boxes[i]);
             if (extent > pickExtent) {
                 pick = static_cast<int>(i);
@@ -69,8 +70,9 @@ std::vector<Rgb> MedianCut(std::vector<Entry> colours) {
                 pickChannel = ch;
             }
         }
-        if (pick < 0)
+        if (pick < 0) {
             break;
+        }
         Box box = boxes[pick];
         auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
         auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
@@ -79,22 +81,26 @@ std::vector<Rgb> MedianCut(std::vector<Entry> colours) {
         });
         // The median by pixel count, keeping both halves non-empty.
         uint64_t total = 0;
-        for (auto it = first; it != last; ++it)
+        for (auto it = first; it != last; ++it) {
             total += it->count;
+        }
         uint64_t seen = 0;
         size_t cut = box.begin + 1;
         for (size_t i = box.begin; i + 1 < box.end; ++i) {
             seen += colours[i].count;
             cut = i + 1;
-            if (seen * 2 >= total)
+            if (seen * 2 >= total) {
                 break;
+            }
         }
         boxes[pick] = Box{box.begin, cut};
         boxes.push_back(Box{cut, box.end});
     }
     std::vector<Rgb> palette;
-    for (const Box& box : boxes)
+    palette.reserve(boxes.size());
+    for (const Box& box : boxes) {
         palette.push_back(Average(colours, box));
+    }
     return palette;
 }
 
@@ -117,8 +123,9 @@ uint8_t Nearest(const std::vector<Rgb>& palette, Rgb c) {
 
 IndexedPicture ReduceColours(const std::vector<Rgb>& pixels) {
     std::unordered_map<uint32_t, uint32_t> counts;
-    for (Rgb c : pixels)
+    for (Rgb c : pixels) {
         ++counts[Key(c)];
+    }
     std::vector<Entry> colours;
     colours.reserve(counts.size());
     for (auto [key, n] : counts) {
@@ -134,8 +141,9 @@ IndexedPicture ReduceColours(const std::vector<Rgb>& pixels) {
         return out;
     }
     if (colours.size() <= 256) {
-        for (const Entry& e : colours)
+        for (const Entry& e : colours) {
             out.palette.push_back(e.colour);
+        }
     } else {
         out.palette = MedianCut(std::move(colours));
     }
@@ -143,8 +151,9 @@ IndexedPicture ReduceColours(const std::vector<Rgb>& pixels) {
     out.indices.reserve(pixels.size());
     for (Rgb c : pixels) {
         auto [it, fresh] = index.try_emplace(Key(c), 0);
-        if (fresh)
+        if (fresh) {
             it->second = Nearest(out.palette, c);
+        }
         out.indices.push_back(it->second);
     }
     return out;

@@ -25,16 +25,21 @@ PictureFormat FormatForExtension(std::string_view extension) {
     std::string lower(extension);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "png")
+    if (lower == "png") {
         return PictureFormat::Png;
-    if (lower == "jpg")
+    }
+    if (lower == "jpg") {
         return PictureFormat::Jpeg;
-    if (lower == "bmp")
+    }
+    if (lower == "bmp") {
         return PictureFormat::Bmp;
-    if (lower == "gif")
+    }
+    if (lower == "gif") {
         return PictureFormat::Gif;
-    if (lower == "tiff")
+    }
+    if (lower == "tiff") {
         return PictureFormat::Tiff;
+    }
     return PictureFormat::None;
 }
 
