@@ -5,7 +5,8 @@
 
 namespace zv::desktop {
 
-/// Installs every desktop implementation through its seam (message boxes).
+/// Installs every desktop implementation through its seam (message boxes, clipboard and screen
+/// pictures).
 void InstallServices();
 
 }  // namespace zv::desktop

@@ -194,16 +194,6 @@ Variant CHostInfo::SetHotKey(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::GetClipBoardFile(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetClipBoardFile");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetClipBoardBitMapFilename(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetClipBoardBitMapFilename");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::SetHotKeyCScreen(const CallArgs&) {
     return NotBuiltYet("IHostInfo.SetHotKeyCScreen");
 }
@@ -252,11 +242,6 @@ Variant CHostInfo::StopBroad(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::CapScreen(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.CapScreen");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
     return NotBuiltYet("IHostInfo.DiraZurServerPanel");
 }
@@ -269,11 +254,6 @@ Variant CHostInfo::PlaySnd(const CallArgs&) {
 // FIXME: host, window and process methods.
 Variant CHostInfo::PowerOffWindows(const CallArgs&) {
     return NotBuiltYet("IHostInfo.PowerOffWindows");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetScreenShotFileName(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetScreenShotFileName");
 }
 
 // FIXME: host, window and process methods.

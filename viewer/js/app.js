@@ -8,6 +8,7 @@ import {initColleaguesPanel, select as selectColleague} from './colleagues-panel
 import {initConversationPanel, offerText, sendToSelected, splitPaths} from './conversation-panel.js';
 import {colleagueOfCode, handedPaths, startSendMenu} from './send-menu.js';
 import {initIdentityPanel} from './identity-panel.js';
+import {initScreenshot} from './screenshot.js';
 import {startReceiveServer} from './receive-server.js';
 import {closeAction, focusSettingsPanel, initSettingsPanel} from './settings-panel.js';
 import {initTabs, showTab} from './tabs.js';
@@ -97,6 +98,7 @@ if (host.isHosted()) {
 }
 initColleaguesPanel();
 initConversationPanel();
+initScreenshot();
 initTransfers();
 initOfficeServerSetting();
 initUpdatePanel();
