@@ -1,5 +1,6 @@
 #include "desktop/services.h"
 
+#include "desktop/desktop_pictures.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/message_box.h"
 #include "desktop/window_list.h"
@@ -8,6 +9,7 @@ namespace zv::desktop {
 
 void InstallServices() {
     platform::ServiceSeam<platform::MessageBoxService>::Install(&GtkMessageBoxService());
+    platform::ServiceSeam<platform::DesktopPictures>::Install(&GtkDesktopPictures());
     platform::ServiceSeam<platform::FileDialogService>::Install(&GtkFileDialogService());
     platform::ServiceSeam<platform::WindowListService>::Install(&X11WindowListService());
 }

@@ -5,8 +5,8 @@
 
 namespace zv::desktop {
 
-/// Installs every desktop implementation through its seam (message boxes, file choosers, the
-/// window list).
+/// Installs every desktop implementation through its seam (message boxes, clipboard and screen
+/// pictures, file choosers, the window list).
 void InstallServices();
 
 }  // namespace zv::desktop

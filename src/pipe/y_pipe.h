@@ -41,6 +41,9 @@ public:
     size_t Read(void* buffer, size_t count, bool all);
     /// Ends the connection (the listening socket of a server stays).
     void Close();
+    /// Bounds every later client open, read and write to `milliseconds` each (0: wait as long
+    /// as it takes, the default). A read or write that runs out of time moves nothing.
+    void SetTimeout(unsigned milliseconds) { timeoutMs_ = milliseconds; }
 
     uint32_t lastError = 0;
     int isOpen = 0;
@@ -49,6 +52,7 @@ private:
     int handle_ = -1;    // the connection
     int listener_ = -1;  // the server's listening socket
     std::string listenerPath_;
+    unsigned timeoutMs_ = 0;
 };
 
 /// The one client routine for the send pipe: writes a PipeHeader {command, 0, length, 0, 0} and

@@ -194,16 +194,6 @@ Variant CHostInfo::SetHotKey(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::GetClipBoardFile(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetClipBoardFile");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetClipBoardBitMapFilename(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetClipBoardBitMapFilename");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::SetHotKeyCScreen(const CallArgs&) {
     return NotBuiltYet("IHostInfo.SetHotKeyCScreen");
 }
@@ -249,16 +239,6 @@ Variant CHostInfo::StopBroad(const CallArgs&) {
         menuServer_->Stop();
     }
     return {};
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::CapScreen(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.CapScreen");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::GetScreenShotFileName(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.GetScreenShotFileName");
 }
 
 }  // namespace zv::script

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "base/product_version.h"
+#include "platform/file_system.h"
 #include "platform/registry.h"
 #include "script/not_built.h"
 #include "script/window_watcher.h"
@@ -223,13 +224,15 @@ Variant CNetLayer::ShowPop(const CallArgs&) {
     return NotBuiltYet("INetLayer.ShowPop");
 }
 
-// The default value of the file-manager extension's class entry as text; false when the key or
-// the value is missing. regstr is not used.
+// The module path the file-manager extension registered for its class (the class zv2.so
+// writes, so the answer follows a real registration); false when the key or the value is
+// missing or the module file is gone. regstr is not used.
 Variant CNetLayer::CheckRightMenu(const CallArgs&) {
     const std::optional<std::string> module = platform::registry::GetText(
         platform::RegistryRoot::ClassesRoot,
-        "CLSID\\{89919B50-5F22-451E-8C49-1F456E60D3AA}\\InprocServer32", "");
-    return module ? Variant::String(*module) : Variant::Boolean(false);
+        "CLSID\\{F23B895E-0943-4F2F-A597-00F94096115F}\\InprocServer32", "");
+    return module && platform::IsRegularFile(*module) ? Variant::String(*module)
+                                                      : Variant::Boolean(false);
 }
 
 }  // namespace zv::script

@@ -118,17 +118,19 @@ TEST_F(HostInfoPipeTest, RegRightMenuRunsTheInstallerBesideTheProgram) {
 
 TEST_F(HostInfoPipeTest, CheckRightMenuReadsTheClassEntry) {
     auto net = std::make_shared<CNetLayer>(options_);
-    const std::string key = "CLSID\\{89919B50-5F22-451E-8C49-1F456E60D3AA}\\InprocServer32";
+    const std::string key = "CLSID\\{F23B895E-0943-4F2F-A597-00F94096115F}\\InprocServer32";
+    const std::string module = home_.root() + "/zv2.so";
     using platform::RegistryRoot;
     EXPECT_EQ(Call(net, "CheckRightMenu", InvokeKind::Method), Variant::Boolean(false));
     ASSERT_TRUE(platform::registry::SetValue(RegistryRoot::ClassesRoot, key, "ThreadingModel",
                                              std::string("Apartment")));
     EXPECT_EQ(Call(net, "CheckRightMenu", InvokeKind::Method, {Variant::String("x")}),
               Variant::Boolean(false));  // key without its default value
-    ASSERT_TRUE(platform::registry::SetValue(RegistryRoot::ClassesRoot, key, "",
-                                             std::string("/usr/lib/zv/zv2.so")));
+    ASSERT_TRUE(platform::registry::SetValue(RegistryRoot::ClassesRoot, key, "", module));
     EXPECT_EQ(Call(net, "CheckRightMenu", InvokeKind::Method),
-              Variant::String("/usr/lib/zv/zv2.so"));
+              Variant::Boolean(false));  // registered, but the module file is gone
+    testing::WriteFile(module, "module");
+    EXPECT_EQ(Call(net, "CheckRightMenu", InvokeKind::Method), Variant::String(module));
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 
 import * as host from './host.js';
 import {addActivity, describeDrop, setDragOver} from './activity.js';
-import {initColleaguesPanel} from './colleagues-panel.js';
+import * as colleagues from './colleague-store.js';
+import {initColleaguesPanel, select as selectColleague} from './colleagues-panel.js';
 import {initConversationPanel, offerText, sendToSelected, splitPaths} from './conversation-panel.js';
+import {colleagueOfCode, handedPaths, startSendMenu} from './send-menu.js';
 import {initIdentityPanel} from './identity-panel.js';
+import {initScreenshot} from './screenshot.js';
 import {startReceiveServer} from './receive-server.js';
 import {closeAction, focusSettingsPanel, initSettingsPanel} from './settings-panel.js';
 import {initTabs, showTab} from './tabs.js';
@@ -41,9 +44,21 @@ on('drop', (drop) => {
     }
 });
 on('send-file', ({code, text}) => {
-    addActivity(`发送菜单 ${code}: ${text}`);
+    const paths = handedPaths(text);
+    addActivity(`发送菜单 ${code}: ${paths.join(', ')}`);
     showTab('lan');
-    document.getElementById('file-form').elements.path.value = splitPaths(text).join('|');
+    if (paths.length === 0) {
+        return;
+    }
+    // A colleague's entry sends at once; the default entry leaves the choice to the user.
+    const colleague = colleagueOfCode(code, colleagues.list());
+    if (colleague) {
+        selectColleague(colleague.id);
+        sendToSelected(paths);
+    } else {
+        document.getElementById('file-form').elements.path.value = paths.join('|');
+        document.getElementById('message').textContent = '请选择同事, 然后点发送';
+    }
 });
 on('tray-settings', focusSettingsPanel);
 on('tray-logout', () => addActivity('退出公司网'));
@@ -84,7 +99,9 @@ if (host.isHosted()) {
 }
 initColleaguesPanel();
 initConversationPanel();
+initScreenshot();
 initToolbox();
 initTransfers();
 initOfficeServerSetting();
 initUpdatePanel();
+startSendMenu();

@@ -154,3 +154,17 @@ export function transferById(id) {
     const n = netLayerObject();
     return n ? n.Connections(id) || null : null;
 }
+
+/// Hands the file manager's send menu to the program (the menu pipe serves it).
+export function setMenuXml(xml) {
+    const info = hostInfoObject();
+    if (info) {
+        info.MenuXml = xml;
+    }
+}
+
+/// Starts the program's menu pipe server; true when it started.
+export function startMenuServer() {
+    const info = hostInfoObject();
+    return info ? Number(info.StartBroad(1)) === 1 : false;
+}

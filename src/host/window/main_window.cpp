@@ -335,6 +335,8 @@ void MainWindow::BringToFront() {
 
 void MainWindow::Hide() {
     gtk_widget_hide(window_);
+    // Gone from the screen before anything else happens (a screenshot may follow at once).
+    gdk_display_sync(gtk_widget_get_display(window_));
 }
 
 void MainWindow::Toggle() {

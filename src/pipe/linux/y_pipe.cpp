@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -25,7 +26,16 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-int Connect(const std::string& path) {
+void SetSocketTimeout(int fd, unsigned milliseconds) {
+    const timeval limit{.tv_sec = static_cast<time_t>(milliseconds / 1000),
+                        .tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+// Connects to the socket at `path`; a non-zero timeout bounds the connect (a server whose
+// queue is full) and every later read and write on the connection.
+int Connect(const std::string& path, unsigned timeoutMs = 0) {
     sockaddr_un address{};
     if (!FillAddress(path, address)) {
         errno = ENAMETOOLONG;
@@ -34,6 +44,9 @@ int Connect(const std::string& path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return -1;
+    }
+    if (timeoutMs != 0) {
+        SetSocketTimeout(fd, timeoutMs);
     }
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int err = errno;
@@ -120,7 +133,7 @@ bool YPipe::WaitForClient() {
 
 bool YPipe::Open(const std::string& name, uint32_t) {
     Close();
-    const int fd = Connect(FullName(name));
+    const int fd = Connect(FullName(name), timeoutMs_);
     if (fd < 0) {
         lastError = static_cast<uint32_t>(errno);
         isOpen = 0;
