@@ -1,11 +1,17 @@
 #include "desktop/services.h"
 
+#include "desktop/hotkeys.h"
 #include "desktop/message_box.h"
+#include "desktop/popup.h"
+#include "desktop/tray_icon.h"
 
 namespace zv::desktop {
 
 void InstallServices() {
     platform::ServiceSeam<platform::MessageBoxService>::Install(&GtkMessageBoxService());
+    platform::ServiceSeam<platform::TrayIconService>::Install(&DesktopTrayIconService());
+    platform::ServiceSeam<platform::HotkeyService>::Install(&X11HotkeyService());
+    platform::ServiceSeam<platform::PopupService>::Install(&DesktopPopupService());
 }
 
 }  // namespace zv::desktop

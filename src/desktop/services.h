@@ -5,7 +5,8 @@
 
 namespace zv::desktop {
 
-/// Installs every desktop implementation through its seam (message boxes).
+/// Installs every desktop implementation through its seam (message boxes, tray icon, hotkeys,
+/// notices).
 void InstallServices();
 
 }  // namespace zv::desktop
