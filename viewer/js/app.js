@@ -6,6 +6,7 @@ import {addActivity, describeDrop, setDragOver} from './activity.js';
 import {initColleaguesPanel} from './colleagues-panel.js';
 import {initConversationPanel, offerText, sendToSelected, splitPaths} from './conversation-panel.js';
 import {initIdentityPanel} from './identity-panel.js';
+import {initPresence} from './presence.js';
 import {startReceiveServer} from './receive-server.js';
 import {closeAction, focusSettingsPanel, initSettingsPanel} from './settings-panel.js';
 import {initTabs, showTab} from './tabs.js';
@@ -81,3 +82,4 @@ if (host.isHosted()) {
 initColleaguesPanel();
 initConversationPanel();
 initTransfers();
+initPresence();
