@@ -398,5 +398,37 @@ TEST_F(TrayTest, SecondPlainStartRaisesTheFirstAndEnds) {
     EXPECT_EQ(zv_->Wait(20s), 0);
 }
 
+TEST_F(TrayTest, BundledPageBlinksAndShowsANoticeWhileHidden) {
+    // The bundled page as shipped, with the test harness and a driver added.
+    fs::remove_all(programDir_ / "viewer");
+    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
+    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
+    std::ofstream(programDir_ / "viewer/presence_driver.js") << PageSource("presence_driver.js");
+    const std::string page = testing::ReadFile(ZV_E2E_VIEWER "/viewer.html");
+    std::ofstream(programDir_ / "viewer/viewer.html")
+        << Replace(page, "</body>",
+                   "<script src=\"harness.js\"></script>\n"
+                   "<script type=\"module\" src=\"presence_driver.js\"></script>\n"
+                   "<script>log('ready');</script>\n</body>");
+    StartZv();
+    ASSERT_TRUE(HasLine("notice")) << Joined(Lines(testing::ReadFile(PageLog())));
+    std::optional<Geometry> notice;
+    ASSERT_TRUE(Eventually([&] { return (notice = NoticeGeometry()).has_value(); }));
+    Output("xdotool mousemove " + std::to_string(notice->x + notice->width / 2) + " " +
+           std::to_string(notice->y + notice->height / 2) + " click 1");
+    ASSERT_TRUE(HasLine("letter")) << Joined(Lines(testing::ReadFile(PageLog())));
+    EXPECT_TRUE(MainWindowVisible());
+    // The new letter works at once; the old one no longer does.
+    std::this_thread::sleep_for(600ms);
+    Output("xdotool key ctrl+q");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(MainWindowVisible());
+    Output("xdotool key ctrl+w");
+    EXPECT_TRUE(Eventually([] { return !MainWindowVisible(); }));
+    EXPECT_EQ(PassedChecks(Lines(testing::ReadFile(PageLog()))), 7);
+    zv_->Signal(SIGTERM);
+    EXPECT_EQ(zv_->Wait(20s), 0);
+}
+
 }  // namespace
 }  // namespace zv
