@@ -73,12 +73,16 @@ protected:
         PageTest::TearDown();
     }
 
-    std::map<std::string, std::string> Environment() const {
+    // The program's environment; another runtime folder makes another user's copy as far as
+    // the send pipe is concerned.
+    std::map<std::string, std::string> Environment(const std::string& runtime = "run",
+                                                   const std::string& log = "") const {
+        fs::create_directories(home_.root() + "/" + runtime);
         return {{"HOME", home_.home()},
                 {"XDG_CONFIG_HOME", home_.home() + "/.config"},
-                {"XDG_RUNTIME_DIR", home_.root() + "/run"},
+                {"XDG_RUNTIME_DIR", home_.root() + "/" + runtime},
                 {"ZV_MACHINE_CONFIG_DIR", home_.root() + "/etc"},
-                {"ZV_TEST_HOOKS", PageLog()},
+                {"ZV_TEST_HOOKS", log.empty() ? PageLog() : log},
                 {"ZV_TEST_MESSAGE_LOG", home_.root() + "/messages.log"},
                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busPath_}};
     }
@@ -394,6 +398,45 @@ TEST_F(TrayTest, SecondPlainStartRaisesTheFirstAndEnds) {
     // The first copy keeps serving: its pipe still takes texts and its page still answers.
     Tell("release");
     EXPECT_TRUE(HasLine("release true"));
+    zv_->Signal(SIGTERM);
+    EXPECT_EQ(zv_->Wait(20s), 0);
+}
+
+TEST_F(TrayTest, HiddenIntoTheTrayWithoutAnyTrayTheWindowStillComesBack) {
+    StartZv();
+    ASSERT_TRUE(HasLine("own hotkey true"));
+    ASSERT_TRUE(Eventually([] { return MainWindowVisible(); }));
+    // The quit rule's hide answer: hidden, icon gone, hotkeys released; the program runs on.
+    Tell("into tray");
+    ASSERT_TRUE(HasLine("tray visible false"));
+    EXPECT_FALSE(MainWindowVisible());
+    Output("xdotool key ctrl+q");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(MainWindowVisible());
+    // A plain start brings it back.
+    testing::ChildProcess second({(programDir_ / "zv").string()}, Environment());
+    EXPECT_EQ(second.Wait(10s), 0) << second.StandardError();
+    EXPECT_TRUE(Eventually([] { return MainWindowVisible(); }));
+    zv_->Signal(SIGTERM);
+    EXPECT_EQ(zv_->Wait(20s), 0);
+}
+
+TEST_F(TrayTest, AHotkeyHeldByAnotherProgramIsRefused) {
+    StartZv();
+    ASSERT_TRUE(HasLine("own hotkey true"));
+    // A copy that does not see the first one's pipe runs on its own, and cannot have Ctrl+Q.
+    const std::string otherLog = home_.root() + "/other.log";
+    testing::ChildProcess other({(programDir_ / "zv").string()}, Environment("run2", otherLog));
+    EXPECT_TRUE(Eventually(
+        [&] { return Contains(Lines(testing::ReadFile(otherLog)), "own hotkey false"); }, 20s))
+        << Joined(Lines(testing::ReadFile(otherLog))) << other.StandardError();
+    other.Signal(SIGTERM);
+    EXPECT_EQ(other.Wait(20s), 0);
+    // Nothing else broke: the first still toggles with its key.
+    std::this_thread::sleep_for(600ms);
+    const bool before = MainWindowVisible();
+    Output("xdotool key ctrl+q");
+    EXPECT_TRUE(Eventually([&] { return MainWindowVisible() != before; }));
     zv_->Signal(SIGTERM);
     EXPECT_EQ(zv_->Wait(20s), 0);
 }
