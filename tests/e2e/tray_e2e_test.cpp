@@ -1,10 +1,11 @@
-// The desktop presence end to end: zv under Xvfb with a private session bus. With a
+// The desktop presence end to end: zv on an X server and a session bus of the test's own. With a
 // StatusNotifierWatcher stand-in the tray icon is a StatusNotifierItem whose tip, menu, clicks
 // and blinking the test reads and drives over D-Bus; without one, the icon docks into an XEmbed
 // notification area. Hotkeys are pressed with xdotool, notices are found and clicked on the X
 // display, and a second plain start raises the first window.
 #include <gio/gio.h>
 
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -47,6 +48,47 @@ bool Eventually(F condition, std::chrono::milliseconds limit = 10s) {
     return condition();
 }
 
+// An X server of the test's own: hotkeys are grabbed per server and windows are found by
+// class, so tests running side by side must not share one.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        for (int attempt = 0; attempt < 20 && server_ == nullptr; ++attempt) {
+            const int number = 300 + static_cast<int>((getpid() + attempt * 7) % 600);
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+                continue;
+            }
+            auto server = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
+                "/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x800x24",
+                "-nolisten", "tcp"});
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(20ms);
+            }
+            if (fs::exists(socket)) {
+                name_ = ":" + std::to_string(number);
+                server_ = std::move(server);
+            }
+        }
+    }
+    ~PrivateDisplay() {
+        if (server_) {
+            server_->Signal(SIGTERM);  // lets the server remove its lock and socket
+            server_->Wait(5s);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    /// The display name, empty when no server could be started.
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<testing::ChildProcess> server_;
+};
+
 class TrayTest : public PageTest {
 protected:
     void SetUp() override {
@@ -54,6 +96,10 @@ protected:
         if (IsSkipped()) {
             return;
         }
+        display_ = std::make_unique<PrivateDisplay>();
+        ASSERT_FALSE(display_->name().empty());
+        previousDisplay_ = std::getenv("DISPLAY");
+        setenv("DISPLAY", display_->name().c_str(), 1);
         busPath_ = home_.root() + "/bus";
         bus_ = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
             "/usr/bin/dbus-daemon", "--session", "--nofork", "--address=unix:path=" + busPath_});
@@ -70,6 +116,10 @@ protected:
             g_object_unref(connection_);
         }
         bus_.reset();
+        if (display_) {
+            setenv("DISPLAY", previousDisplay_.c_str(), 1);
+            display_.reset();
+        }
         PageTest::TearDown();
     }
 
@@ -218,6 +268,8 @@ protected:
         }
     }
 
+    std::unique_ptr<PrivateDisplay> display_;
+    std::string previousDisplay_;
     std::string busPath_;
     std::unique_ptr<testing::ChildProcess> bus_;
     std::unique_ptr<testing::ChildProcess> helper_;
