@@ -59,9 +59,9 @@ public:
             if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
                 continue;
             }
-            auto server = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
-                "/usr/bin/Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x800x24",
-                "-nolisten", "tcp"});
+            auto server = std::make_unique<testing::ChildProcess>(
+                std::vector<std::string>{"/usr/bin/Xvfb", ":" + std::to_string(number), "-screen",
+                                         "0", "1280x800x24", "-nolisten", "tcp"});
             const auto deadline = std::chrono::steady_clock::now() + 5s;
             while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(20ms);
@@ -376,6 +376,27 @@ TEST_F(TrayTest, HotkeyTogglesUntilReleased) {
     Output("xdotool key ctrl+q");
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(MainWindowVisible());
+    zv_->Signal(SIGTERM);
+    EXPECT_EQ(zv_->Wait(20s), 0);
+}
+
+TEST_F(TrayTest, ToolHotkeysStartTheToolsBesideTheProgram) {
+    // Stand-ins for the screen tool and the web tool that note how they were started.
+    const std::string started = home_.root() + "/started.log";
+    for (const char* tool : {"zvScreen", "veDu"}) {
+        const fs::path path = programDir_ / tool;
+        std::ofstream(path) << "#!/bin/sh\necho " << tool << " \"$@\" >> '" << started << "'\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    StartZv();
+    Output("xdotool key super+s");
+    ASSERT_TRUE(Eventually([&] { return Lines(testing::ReadFile(started)).size() == 1; }));
+    Output("xdotool key ctrl+alt+s");
+    ASSERT_TRUE(Eventually([&] { return Lines(testing::ReadFile(started)).size() == 2; }));
+    Output("xdotool key ctrl+alt+b");
+    ASSERT_TRUE(Eventually([&] { return Lines(testing::ReadFile(started)).size() == 3; }));
+    EXPECT_EQ(Lines(testing::ReadFile(started)),
+              (std::vector<std::string>{"zvScreen -o", "zvScreen -o", "veDu -o"}));
     zv_->Signal(SIGTERM);
     EXPECT_EQ(zv_->Wait(20s), 0);
 }

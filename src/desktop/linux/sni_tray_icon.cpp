@@ -17,7 +17,6 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
-constexpr guint kTipRefreshMs = 2000;
 constexpr const char* kCommandKey = "zv-command";
 
 constexpr const char* kItemXml = R"xml(<node>
@@ -60,9 +59,6 @@ public:
         : bus_(bus), events_(std::move(events)) {}
 
     ~StatusNotifierIcon() override {
-        if (tipTimer_ != 0) {
-            g_source_remove(tipTimer_);
-        }
         if (nameId_ != 0) {
             g_bus_unown_name(nameId_);
         }
@@ -116,13 +112,6 @@ public:
             return false;
         }
         g_variant_unref(reply);
-        tipTimer_ = g_timeout_add(
-            kTipRefreshMs,
-            [](gpointer self) -> gboolean {
-                static_cast<StatusNotifierIcon*>(self)->RefreshTip();
-                return G_SOURCE_CONTINUE;
-            },
-            this);
         return true;
     }
 
@@ -153,7 +142,9 @@ private:
     std::string iconName_ = TrayFrameName(0);
     guint objectId_ = 0;
     guint nameId_ = 0;
-    guint tipTimer_ = 0;
+    // While the page is asked, the main loop runs nested and may dispatch the next request of
+    // the host; that one must not ask the page again in the middle of the first.
+    bool askingPage_ = false;
 
     // The menu as it stands before the page is asked (what a host shows before AboutToShow).
     static std::vector<platform::TrayMenuItem> StaticMenu() {
@@ -165,8 +156,11 @@ private:
     }
 
     void RefreshTip() {
-        if (events_.refreshTip) {
-            SetTip(events_.refreshTip());
+        if (events_.refreshTip && !askingPage_) {
+            askingPage_ = true;
+            std::string tip = events_.refreshTip();
+            askingPage_ = false;
+            SetTip(tip);
         }
     }
 
@@ -204,8 +198,11 @@ private:
 
     static gboolean OnAboutToShow(DbusmenuMenuitem*, gpointer self) {
         auto* icon = static_cast<StatusNotifierIcon*>(self);
-        if (icon->events_.prepareMenu) {
-            icon->FillMenu(icon->events_.prepareMenu());
+        if (icon->events_.prepareMenu && !icon->askingPage_) {
+            icon->askingPage_ = true;
+            std::vector<platform::TrayMenuItem> menu = icon->events_.prepareMenu();
+            icon->askingPage_ = false;
+            icon->FillMenu(menu);
         }
         return TRUE;
     }
@@ -249,7 +246,8 @@ private:
         if (name == "Menu")
             return g_variant_new_object_path(kMenuPath);
         if (name == "ToolTip") {
-            // A host asks when it is about to show the tip: the page has its say first.
+            // A host reads the tip when it is about to show it (there is no hover event over
+            // D-Bus): the page has its say first.
             icon->RefreshTip();
             return g_variant_new("(s@a(iiay)ss)", "",
                                  g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
