@@ -10,7 +10,7 @@ namespace zv::desktop {
 void InstallServices() {
     platform::ServiceSeam<platform::MessageBoxService>::Install(&GtkMessageBoxService());
     platform::ServiceSeam<platform::TrayIconService>::Install(&DesktopTrayIconService());
-    platform::ServiceSeam<platform::HotkeyService>::Install(&X11HotkeyService());
+    platform::ServiceSeam<platform::HotkeyService>::Install(&DesktopHotkeyService());
     platform::ServiceSeam<platform::PopupService>::Install(&DesktopPopupService());
 }
 

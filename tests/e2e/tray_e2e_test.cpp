@@ -210,18 +210,14 @@ protected:
         return result;
     }
 
-    // The menu's entries after AboutToShow: (id, label or "-" for a separator).
-    std::vector<std::pair<int, std::string>> Menu() {
-        if (GVariant* shown = Call("/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
-                                   g_variant_new("(i)", 0))) {
-            g_variant_unref(shown);
-        }
+    // The menu layout: its revision and its entries (id, label or "-" for a separator).
+    std::pair<guint, std::vector<std::pair<int, std::string>>> Layout() {
         std::vector<std::pair<int, std::string>> entries;
         const gchar* none[] = {nullptr};
         GVariant* reply = Call("/MenuBar", "com.canonical.dbusmenu", "GetLayout",
                                g_variant_new("(ii^as)", 0, -1, none));
         if (reply == nullptr) {
-            return entries;
+            return {0, entries};
         }
         guint revision = 0;
         GVariant* layout = nullptr;
@@ -231,9 +227,8 @@ protected:
             GVariant* boxed = g_variant_get_child_value(children, i);
             GVariant* child = g_variant_get_variant(boxed);
             gint32 id = 0;
-            GVariant* props = nullptr;
             g_variant_get_child(child, 0, "i", &id);
-            props = g_variant_get_child_value(child, 1);
+            GVariant* props = g_variant_get_child_value(child, 1);
             const gchar* label = nullptr;
             const gchar* type = nullptr;
             std::string text;
@@ -250,7 +245,21 @@ protected:
         g_variant_unref(children);
         g_variant_unref(layout);
         g_variant_unref(reply);
-        return entries;
+        return {revision, entries};
+    }
+
+    // The menu as a host shows it: AboutToShow, then the layout once it has been prepared (the
+    // item may answer AboutToShow before the page has been asked; a host then follows the
+    // layout's revision, as this does).
+    std::vector<std::pair<int, std::string>> Menu() {
+        const guint before = Layout().first;
+        if (GVariant* shown = Call("/MenuBar", "com.canonical.dbusmenu", "AboutToShow",
+                                   g_variant_new("(i)", 0))) {
+            g_variant_unref(shown);
+        }
+        std::pair<guint, std::vector<std::pair<int, std::string>>> layout;
+        Eventually([&] { return (layout = Layout()).first != before; }, 5s);
+        return layout.second;
     }
 
     void Choose(int id) {
@@ -300,7 +309,8 @@ TEST_F(TrayTest, StatusNotifierItemFollowsThePageAndTogglesTheWindow) {
     for (const auto& [id, label] : menu) {
         labels.push_back(label);
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"面板", "显示 (Ctrl+Q)", "-", "退出voZida"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"面板", "显示 (Ctrl+Q)", "-", "退出voZida"}))
+        << zv_->StandardError();
 
     // Activation toggles: the window started shown and active, so it hides, then comes back.
     ASSERT_TRUE(Eventually([] { return MainWindowVisible(); }));
