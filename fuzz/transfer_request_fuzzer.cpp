@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zv::transfer::YSocket<char> accepted(ends[1]);
         zv::transfer::YFTrans_Recv connection;
         connection.Attach(accepted);
-        zv::transfer::ServerCheckUser handler(std::make_shared<Events>(), Events::Folder());
+        zv::transfer::OwnedRecordStore records;
+        zv::transfer::ServerCheckUser handler(std::make_shared<Events>(), Events::Folder(),
+                                              records.Store());
         try {
             if (connection.ReadHeader() > 0 && handler.CanHandle(nullptr, 0, connection)) {
                 handler.Handle(connection);

@@ -6,6 +6,7 @@
 #include "host/running_copy.h"
 #include "host/startup.h"
 #include "host/window/main_window.h"
+#include "host/window/test_hooks.h"
 #include "net/port_mapping.h"
 #include "script/net_layer_transfer.h"
 #include "script/registration.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
     // Before the settings: reading them may already show a message box.
     zv::desktop::InstallServices();
+    zv::host::InstallTestHooks();
     zv::settings::CFtsOption& options = zv::settings::Options();
     if (options.exitRequested) {
         return 0;

@@ -15,6 +15,8 @@ namespace {
 constexpr std::uint64_t kResumeOverlap = 1024;
 constexpr std::chrono::milliseconds kWaitStep{300};
 constexpr std::chrono::milliseconds kDownloadReadTimeout{10000};
+// Redirects followed in a row before a pass counts as a failed answer (and waits).
+constexpr int kMaxRedirectsInRow = 10;
 
 // The digits at the front of a trimmed length header; 0 when there are none.
 std::uint64_t ParseLength(std::string_view text) {
@@ -78,6 +80,7 @@ int CHttpConnect::DownloadToFile(std::string_view startUrl, const std::string& l
     std::uint64_t extent = 0;    // bytes the file holds from its start
     bool resumable = false;
     int waitSeconds = 0;
+    int redirects = 0;
     std::vector<char> block(kFileBlockBytes);
     for (;;) {
         responseHeaders_.Clear();
@@ -104,12 +107,14 @@ int CHttpConnect::DownloadToFile(std::string_view startUrl, const std::string& l
         const int status = StatusCode();
         if (status == 302) {
             const HttpItem* location = responseHeaders_.FindNoCase("Location");
-            if (location != nullptr && !location->value.empty()) {
+            if (location != nullptr && !location->value.empty() &&
+                ++redirects <= kMaxRedirectsInRow) {
                 url = ResolveLocation(url, location->value);
                 CloseHandles();
                 continue;
             }
         }
+        redirects = 0;
         if (status != 200 && status != 206) {
             CloseHandles();
             waitSeconds = 15;

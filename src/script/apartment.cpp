@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -24,8 +25,9 @@ struct PendingCall {
     void Finish(InvokeResult outcome) {
         {
             std::lock_guard lock(mutex);
-            if (finished)
+            if (finished) {
                 return;
+            }
             finished = true;
             result = std::move(outcome);
         }
@@ -39,6 +41,10 @@ struct ApartmentState {
     std::thread::id mainThread;
     GMainContext* context = nullptr;  // referenced while open
     std::list<std::weak_ptr<PendingCall>> pending;
+    // Calls handed over and not yet taken by the main thread, oldest first. The hand-over goes
+    // through this queue and its lock, not through the idle source's data pointer, so that the
+    // call is published to the main thread by a lock this program owns.
+    std::deque<std::shared_ptr<PendingCall>> toRun;
 };
 
 ApartmentState& State() {
@@ -50,14 +56,24 @@ DispatchError NoApartment() {
     return DispatchError{DISP_E_EXCEPTION, "the main-thread apartment is not running"};
 }
 
-// Idle callback on the main thread: runs one handed-over call.
-gboolean RunPending(gpointer data) {
-    auto* call = static_cast<std::shared_ptr<PendingCall>*>(data);
-    PendingCall& p = **call;
+// Idle callback on the main thread: runs the oldest handed-over call (one source was attached
+// per call).
+gboolean RunPending(gpointer) {
+    std::shared_ptr<PendingCall> call;
+    {
+        ApartmentState& s = State();
+        std::lock_guard lock(s.mutex);
+        if (s.toRun.empty())
+            return G_SOURCE_REMOVE;  // taken back by Leave
+        call = std::move(s.toRun.front());
+        s.toRun.pop_front();
+    }
+    PendingCall& p = *call;
     {
         std::lock_guard lock(p.mutex);
-        if (p.finished)
+        if (p.finished) {
             return G_SOURCE_REMOVE;  // given up by Leave
+        }
     }
     InvokeResult outcome;
     try {
@@ -69,21 +85,18 @@ gboolean RunPending(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void FreePending(gpointer data) {
-    std::unique_ptr<std::shared_ptr<PendingCall>> owned(
-        static_cast<std::shared_ptr<PendingCall>*>(data));
-}
-
 }  // namespace
 
 void Apartment::Enter() {
     ApartmentState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.context)
+    if (s.context) {
         g_main_context_unref(s.context);
+    }
     GMainContext* context = g_main_context_get_thread_default();
-    if (!context)
+    if (!context) {
         context = g_main_context_default();
+    }
     s.context = g_main_context_ref(context);
     s.mainThread = std::this_thread::get_id();
     s.open = true;
@@ -96,14 +109,17 @@ void Apartment::Leave() {
         std::lock_guard lock(s.mutex);
         s.open = false;
         s.mainThread = std::thread::id();
-        if (s.context)
+        if (s.context) {
             g_main_context_unref(s.context);
+        }
         s.context = nullptr;
         pending.swap(s.pending);
+        s.toRun.clear();
     }
     for (auto& weak : pending) {
-        if (auto call = weak.lock())
+        if (auto call = weak.lock()) {
             call->Finish(NoApartment());
+        }
     }
 }
 
@@ -114,24 +130,26 @@ bool Apartment::IsMainThread() {
 }
 
 InvokeResult Apartment::Invoke(std::function<InvokeResult()> call) {
-    if (IsMainThread())
+    if (IsMainThread()) {
         return call();
+    }
 
     auto pending = std::make_shared<PendingCall>();
     pending->call = std::move(call);
     ApartmentState& s = State();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.open)
+        if (!s.open) {
             return NoApartment();
+        }
         s.pending.remove_if([](const std::weak_ptr<PendingCall>& w) { return w.expired(); });
         s.pending.push_back(pending);
+        s.toRun.push_back(pending);
         // An idle source, never g_main_context_invoke: that would run the call right here on
         // the worker whenever the main loop is not iterating at this moment.
         GSource* source = g_idle_source_new();
         g_source_set_priority(source, G_PRIORITY_DEFAULT);
-        auto data = std::make_unique<std::shared_ptr<PendingCall>>(pending);
-        g_source_set_callback(source, RunPending, data.release(), FreePending);
+        g_source_set_callback(source, RunPending, nullptr, nullptr);
         g_source_attach(source, s.context);
         g_source_unref(source);
     }

@@ -37,8 +37,9 @@ void UnregisterAppState(AppStateHandle handle) {
 }
 
 AppState* FindAppState(AppStateHandle handle) {
-    if (handle == 0)
+    if (handle == 0) {
         return nullptr;
+    }
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     auto it = r.states.find(handle);

@@ -15,6 +15,12 @@ inline constexpr std::string_view kPdfViewer = "dizaz";
 inline constexpr std::string_view kScreenTool = "zvScreen";
 /// The web tool (a separate program).
 inline constexpr std::string_view kWebTool = "veDu";
+/// The uninstaller in the program directory.
+inline constexpr std::string_view kUninstaller = "uninstall";
+/// The removal helper of older installations, in the program directory.
+inline constexpr std::string_view kRemover = "vozida";
+/// The name of the program copy that installs an update archive.
+inline constexpr std::string_view kUpdateCopy = "zurerire";
 }  // namespace companion
 
 }  // namespace zv::script

@@ -6,12 +6,14 @@ namespace zv::script {
 
 std::optional<DISPID> FindIdOfName(std::span<const MemberInfo> members, std::string_view name) {
     for (const MemberInfo& m : members) {
-        if (m.name == name)
+        if (m.name == name) {
             return m.id;
+        }
     }
     for (const MemberInfo& m : members) {
-        if (base::EqualsIgnoreCase(m.name, name))
+        if (base::EqualsIgnoreCase(m.name, name)) {
             return m.id;
+        }
     }
     return std::nullopt;
 }
@@ -33,11 +35,13 @@ InvokeResult Dispatch::InvokeByName(std::string_view name, InvokeKind kind,
 const MemberInfo* Dispatch::FindMember(DISPID id, InvokeKind kind) const {
     const MemberInfo* found = nullptr;
     for (const MemberInfo& m : Members()) {
-        if (m.id != id || !Admits(kind, m.kind))
+        if (m.id != id || !Admits(kind, m.kind)) {
             continue;
+        }
         // A request for "method or read" prefers the method row.
-        if (!found || m.kind == InvokeKind::Method)
+        if (!found || m.kind == InvokeKind::Method) {
             found = &m;
+        }
     }
     return found;
 }

@@ -129,8 +129,9 @@ DispatchPtr CHostInfo::TrayObject() {
 
 // wn is the app state handle; a zero wn does nothing. wn2 is not used.
 Variant CHostInfo::SetZVStateData(const CallArgs& args) {
-    if (args.Long(0) == 0)
+    if (args.Long(0) == 0) {
         return {};
+    }
     appState_ = args.Long(0);
     RegisterHotkeysFromSettings();
     return {};
@@ -168,16 +169,6 @@ Variant CHostInfo::GetXMLDom(const CallArgs& args) {
         }
     }
     return Variant::Object(std::move(dom));
-}
-
-// FIXME: self-update.
-Variant CHostInfo::Update(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.Update");
-}
-
-// FIXME: self-update.
-Variant CHostInfo::DeleteSelf(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.DeleteSelf");
 }
 
 // Runs the installer beside the program, hidden, with " -r" and waits: true when it ends with
@@ -256,11 +247,6 @@ Variant CHostInfo::DiraZurServerPanel(const CallArgs&) {
 }
 
 // FIXME: host, window and process methods.
-Variant CHostInfo::DownLoadFile(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.DownLoadFile");
-}
-
-// FIXME: host, window and process methods.
 Variant CHostInfo::PlaySnd(const CallArgs&) {
     return NotBuiltYet("IHostInfo.PlaySnd");
 }
@@ -268,11 +254,6 @@ Variant CHostInfo::PlaySnd(const CallArgs&) {
 // FIXME: host, window and process methods.
 Variant CHostInfo::PowerOffWindows(const CallArgs&) {
     return NotBuiltYet("IHostInfo.PowerOffWindows");
-}
-
-// FIXME: self-update.
-Variant CHostInfo::UpdateSelfZip(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.UpdateSelfZip");
 }
 
 // FIXME: host, window and process methods.

@@ -80,18 +80,22 @@ Variant CHostInfo::SetMaxMinWidthHeight(const CallArgs& args) {
     if (state->window) {
         state->window->ScreenSize(screenWidth, screenHeight);
     }
-    if (minW > 0)
+    if (minW > 0) {
         state->minTrackWidth = minW;
-    if (minH > 0)
+    }
+    if (minH > 0) {
         state->minTrackHeight = minH;
-    if (maxW > 0)
+    }
+    if (maxW > 0) {
         state->maxTrackWidth = maxW;
-    else if (maxW == -1 && screenWidth > 0)
+    } else if (maxW == -1 && screenWidth > 0) {
         state->maxTrackWidth = screenWidth;
-    if (maxH > 0)
+    }
+    if (maxH > 0) {
         state->maxTrackHeight = maxH;
-    else if (maxH == -1 && screenHeight > 0)
+    } else if (maxH == -1 && screenHeight > 0) {
         state->maxTrackHeight = screenHeight;
+    }
 
     if (WindowControl* window = state->window) {
         window->ApplyTrackingSizes();

@@ -112,8 +112,9 @@ InvokeResult InvokeTableMember(
     const std::vector<ParamInfo>& params = member->params;
     size_t required = 0;
     for (size_t i = 0; i < params.size(); ++i) {
-        if (!params[i].optional)
+        if (!params[i].optional) {
             required = i + 1;
+        }
     }
     if (args.size() > params.size() || args.size() < required) {
         return DispatchError{DISP_E_BADPARAMCOUNT, where + " takes " + std::to_string(required) +

@@ -90,7 +90,8 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
     return kTable;
 }
 
-CNetLayer::CNetLayer(settings::CFtsOption& options) : options_(options) {}
+CNetLayer::CNetLayer(settings::CFtsOption& options, transfer::RecordStore records)
+    : options_(options), records_(records) {}
 
 // The version texts: "%d.%d" of the major and minor number ("2.0").
 Variant CNetLayer::get_Ver(const CallArgs&) {
@@ -160,8 +161,9 @@ Variant CNetLayer::SetConfig(const CallArgs& args) {
 
 Variant CNetLayer::GetConfig(const CallArgs& args) {
     settings::ConfigValue value = settings::GetConfig(options_, args.Text(0));
-    if (const int32_t* number = std::get_if<int32_t>(&value))
+    if (const int32_t* number = std::get_if<int32_t>(&value)) {
         return Variant::Long(*number);
+    }
     return Variant::String(std::get<std::string>(value));
 }
 
@@ -347,16 +349,6 @@ Variant CNetLayer::AccessRights(const CallArgs&) {
 // FIXME: file and system utilities.
 Variant CNetLayer::JugeAndCreateDir(const CallArgs&) {
     return NotBuiltYet("INetLayer.JugeAndCreateDir");
-}
-
-// FIXME: web upload and download.
-Variant CNetLayer::UpLoadToWeb(const CallArgs&) {
-    return NotBuiltYet("INetLayer.UpLoadToWeb");
-}
-
-// FIXME: web upload and download.
-Variant CNetLayer::DownFromWeb(const CallArgs&) {
-    return NotBuiltYet("INetLayer.DownFromWeb");
 }
 
 // FIXME: file and system utilities.

@@ -5,6 +5,7 @@
 #include "script/app_state.h"
 #include "script/interface_table.h"
 #include "settings/fts_option.h"
+#include "transfer/transfer_list.h"
 
 namespace zv::script {
 
@@ -16,8 +17,10 @@ public:
     /// The interface table of INetLayer.
     static const InterfaceTable<CNetLayer>& Table();
 
-    /// A new object working on the given settings object (the process-wide one by default).
-    explicit CNetLayer(settings::CFtsOption& options = settings::Options());
+    /// A new object working on the given settings object and transfer records (the process-wide
+    /// ones by default).
+    explicit CNetLayer(settings::CFtsOption& options = settings::Options(),
+                       transfer::RecordStore records = transfer::RecordStore::Process());
 
     /// Binds the object to the main window's app state (objects the host hands to the page).
     void BindAppState(AppStateHandle handle) { appState_ = handle; }
@@ -29,6 +32,7 @@ public:
 
 private:
     settings::CFtsOption& options_;
+    transfer::RecordStore records_;
     AppStateHandle appState_ = 0;
     std::shared_ptr<NetLayerTransfer> transfer_;  // the receive server, made on first use
 

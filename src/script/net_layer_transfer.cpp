@@ -117,8 +117,8 @@ private:
     DispatchPtr function_;
 };
 
-NetLayerTransfer::NetLayerTransfer(settings::CFtsOption& options)
-    : options_(options), events_(std::make_shared<PageEvents>()) {}
+NetLayerTransfer::NetLayerTransfer(settings::CFtsOption& options, transfer::RecordStore records)
+    : options_(options), records_(records), events_(std::make_shared<PageEvents>()) {}
 
 NetLayerTransfer::~NetLayerTransfer() {
     if (portMappingStop_) {
@@ -142,7 +142,8 @@ Variant NetLayerTransfer::StartServer(const Variant& h, const Variant& flag) {
             transfer::kReadModeHead);
     }
     if (!checkUser_) {
-        checkUser_ = std::make_shared<transfer::ServerCheckUser>(events_, options_.saveDirectory);
+        checkUser_ =
+            std::make_shared<transfer::ServerCheckUser>(events_, options_.saveDirectory, records_);
         server_->AddHandler(checkUser_, true);
     }
     if (IsIntegerMinusOne(flag)) {
@@ -189,7 +190,7 @@ Variant NetLayerTransfer::StopServer() {
 
 NetLayerTransfer& CNetLayer::Transfer() {
     if (!transfer_) {
-        transfer_ = std::make_shared<NetLayerTransfer>(options_);
+        transfer_ = std::make_shared<NetLayerTransfer>(options_, records_);
     }
     return *transfer_;
 }
@@ -207,12 +208,12 @@ Variant CNetLayer::get_Connections(const CallArgs& args) {
     const int32_t index = args.Long(0);
     int64_t id = index;
     if (index == -1) {
-        id = transfer::NewRecordQueue::Instance().TakeOldest();
+        id = records_.queue.TakeOldest();
         if (id < 0) {
             return Variant::Object(nullptr);
         }
     }
-    auto record = transfer::TransferList::Instance().Find(static_cast<uint32_t>(id));
+    auto record = records_.list.Find(static_cast<uint32_t>(id));
     if (!record) {
         return Variant::Object(nullptr);
     }
@@ -220,11 +221,11 @@ Variant CNetLayer::get_Connections(const CallArgs& args) {
 }
 
 Variant CNetLayer::GetNewConnectionSeq(const CallArgs&) {
-    return Variant::Long(static_cast<int32_t>(transfer::NewRecordQueue::Instance().TakeOldest()));
+    return Variant::Long(static_cast<int32_t>(records_.queue.TakeOldest()));
 }
 
 Variant CNetLayer::get_nRecvTotFilesNumber(const CallArgs&) {
-    return Variant::Long(transfer::NewRecordQueue::Instance().ReceivedCount());
+    return Variant::Long(records_.queue.ReceivedCount());
 }
 
 // Sends one file: the view of its record comes back at once, the upload runs on a worker.
@@ -256,7 +257,7 @@ Variant CNetLayer::PostFiles(const CallArgs& args) {
 
 // A request on a worker whose reply body goes to jsfun with jsP1; the result is always false.
 Variant CNetLayer::TestCMD(const CallArgs& args) {
-    DispatchPtr function = args.Object(1);
+    const DispatchPtr& function = args.Object(1);
     if (!function) {
         return Variant::Boolean(false);
     }

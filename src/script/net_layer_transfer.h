@@ -7,6 +7,7 @@
 
 #include "script/variant.h"
 #include "settings/fts_option.h"
+#include "transfer/transfer_list.h"
 
 namespace zv::transfer {
 class ServerCheckUser;
@@ -33,8 +34,9 @@ void PumpMainThread();
 /// user check handler and the registered server event function.
 class NetLayerTransfer {
 public:
-    /// Works on the given settings (port and default save folder).
-    explicit NetLayerTransfer(settings::CFtsOption& options);
+    /// Works on the given settings (port and default save folder); received files are recorded
+    /// in records.
+    NetLayerTransfer(settings::CFtsOption& options, transfer::RecordStore records);
     /// Stops the server and joins its threads.
     ~NetLayerTransfer();
     NetLayerTransfer(const NetLayerTransfer&) = delete;
@@ -50,6 +52,7 @@ private:
     class PageEvents;
 
     settings::CFtsOption& options_;
+    transfer::RecordStore records_;
     std::shared_ptr<PageEvents> events_;
     std::unique_ptr<transfer::YServerListen<transfer::YFTrans_Recv>> server_;
     std::shared_ptr<transfer::ServerCheckUser> checkUser_;

@@ -103,8 +103,9 @@ void Unregister(ClassesWriter& w) {
     // This version of the library; the library key itself only when no other version is left.
     const std::string libKey = Join("TypeLib", kTypeLibGuid);
     w.Remove(Join(libKey, kTypeLibVersion));
-    if (w.Exists(libKey) && !w.HasSubKeys(libKey))
+    if (w.Exists(libKey) && !w.HasSubKeys(libKey)) {
         w.Remove(libKey);
+    }
 }
 
 }  // namespace

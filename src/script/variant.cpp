@@ -39,10 +39,12 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
+    while (!s.empty() && IsBlank(s.front())) {
         s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
+    }
+    while (!s.empty() && IsBlank(s.back())) {
         s.remove_suffix(1);
+    }
     return s;
 }
 
@@ -50,8 +52,9 @@ std::string_view Trim(std::string_view s) {
 // point and exponent. Whole numbers stay exact.
 std::optional<Number> ParseNumber(std::string_view text) {
     std::string_view s = Trim(text);
-    if (s.empty())
+    if (s.empty()) {
         return std::nullopt;
+    }
     bool negative = false;
     if (s.front() == '+' || s.front() == '-') {
         negative = s.front() == '-';
@@ -70,8 +73,9 @@ std::optional<Number> ParseNumber(std::string_view text) {
     }
     double real = 0;
     auto [rend, rec] = std::from_chars(s.data(), s.data() + s.size(), real);
-    if (rend != s.data() + s.size())
+    if (rend != s.data() + s.size()) {
         return std::nullopt;
+    }
     if (rec == std::errc::result_out_of_range) {
         real = std::numeric_limits<double>::infinity();
     } else if (rec != std::errc()) {
@@ -81,28 +85,33 @@ std::optional<Number> ParseNumber(std::string_view text) {
 }
 
 double ToReal(const Number& n) {
-    if (n.real)
+    if (n.real) {
         return n.r;
+    }
     double m = static_cast<double>(n.magnitude);
     return n.negative ? -m : m;
 }
 
 // Rounds a real to a whole number, half to even, as the automation conversions do.
 std::optional<Number> RoundToWhole(double r) {
-    if (!std::isfinite(r))
+    if (!std::isfinite(r)) {
         return std::nullopt;
+    }
     double floor = std::floor(r);
     double fraction = r - floor;
     double rounded = floor;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0))
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(floor, 2.0) != 0.0)) {
         rounded = floor + 1;
-    if (std::fabs(rounded) >= 18446744073709551616.0)
+    }
+    if (std::fabs(rounded) >= 18446744073709551616.0) {
         return std::nullopt;
+    }
     Number n;
     n.negative = rounded < 0;
     n.magnitude = static_cast<uint64_t>(std::fabs(rounded));
-    if (n.magnitude == 0)
+    if (n.magnitude == 0) {
         n.negative = false;
+    }
     return n;
 }
 
@@ -111,18 +120,21 @@ HResult FitSigned(const Number& in, int64_t lo, int64_t hi, int64_t& out) {
     Number n = in;
     if (n.real) {
         auto w = RoundToWhole(n.r);
-        if (!w)
+        if (!w) {
             return DISP_E_OVERFLOW;
+        }
         n = *w;
     }
     if (n.negative) {
         uint64_t limit = uint64_t{0} - static_cast<uint64_t>(lo);
-        if (n.magnitude > limit)
+        if (n.magnitude > limit) {
             return DISP_E_OVERFLOW;
+        }
         out = static_cast<int64_t>(uint64_t{0} - n.magnitude);
     } else {
-        if (n.magnitude > static_cast<uint64_t>(hi))
+        if (n.magnitude > static_cast<uint64_t>(hi)) {
             return DISP_E_OVERFLOW;
+        }
         out = static_cast<int64_t>(n.magnitude);
     }
     return S_OK;
@@ -132,12 +144,14 @@ HResult FitUnsigned(const Number& in, uint64_t hi, uint64_t& out) {
     Number n = in;
     if (n.real) {
         auto w = RoundToWhole(n.r);
-        if (!w)
+        if (!w) {
             return DISP_E_OVERFLOW;
+        }
         n = *w;
     }
-    if (n.negative || n.magnitude > hi)
+    if (n.negative || n.magnitude > hi) {
         return DISP_E_OVERFLOW;
+    }
     out = n.magnitude;
     return S_OK;
 }
@@ -161,10 +175,12 @@ bool IsIntegerType(VarType t) {
 }
 
 std::string FormatReal(double r, bool single) {
-    if (std::isnan(r))
+    if (std::isnan(r)) {
         return "NaN";
-    if (std::isinf(r))
+    }
+    if (std::isinf(r)) {
         return r < 0 ? "-Infinity" : "Infinity";
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, single ? "%.7G" : "%.15G", r);
     return buf;
@@ -317,14 +333,16 @@ HResult Variant::ChangeType(VarType to, Variant& out) const {
         return S_OK;
     }
     if (to == VT_NULL) {
-        if (type_ != VT_EMPTY)
+        if (type_ != VT_EMPTY) {
             return DISP_E_TYPEMISMATCH;
+        }
         out = Null();
         return S_OK;
     }
     if (to == VT_DISPATCH) {
-        if (type_ != VT_EMPTY)
+        if (type_ != VT_EMPTY) {
             return DISP_E_TYPEMISMATCH;
+        }
         out = Object(nullptr);
         return S_OK;
     }
@@ -365,14 +383,16 @@ HResult Variant::ChangeType(VarType to, Variant& out) const {
                 }
             }
             auto parsed = ParseNumber(TextValue());
-            if (!parsed)
+            if (!parsed) {
                 return DISP_E_TYPEMISMATCH;
+            }
             n = *parsed;
             break;
         }
         default:
-            if (!IsIntegerType(type_))
+            if (!IsIntegerType(type_)) {
                 return DISP_E_TYPEMISMATCH;
+            }
             n = WholeNumber(IntegerValue());
             break;
     }
@@ -407,8 +427,9 @@ HResult Variant::ChangeType(VarType to, Variant& out) const {
         Number w = n;
         if (n.real) {
             auto rounded = RoundToWhole(n.r);
-            if (!rounded)
+            if (!rounded) {
                 return DISP_E_OVERFLOW;
+            }
             w = *rounded;
         }
         out = Variant(VT_DECIMAL, Decimal64{w.negative && w.magnitude != 0, w.magnitude});
@@ -453,37 +474,42 @@ HResult Variant::ChangeType(VarType to, Variant& out) const {
         default:
             return DISP_E_TYPEMISMATCH;
     }
-    if (hr != S_OK)
+    if (hr != S_OK) {
         return hr;
+    }
     out = Variant(to, s);
     return S_OK;
 }
 
 std::optional<int32_t> Variant::ToLong() const {
     Variant v;
-    if (ChangeType(VT_I4, v) != S_OK)
+    if (ChangeType(VT_I4, v) != S_OK) {
         return std::nullopt;
+    }
     return static_cast<int32_t>(v.IntegerValue());
 }
 
 std::optional<double> Variant::ToDouble() const {
     Variant v;
-    if (ChangeType(VT_R8, v) != S_OK)
+    if (ChangeType(VT_R8, v) != S_OK) {
         return std::nullopt;
+    }
     return v.RealValue();
 }
 
 std::optional<bool> Variant::ToBool() const {
     Variant v;
-    if (ChangeType(VT_BOOL, v) != S_OK)
+    if (ChangeType(VT_BOOL, v) != S_OK) {
         return std::nullopt;
+    }
     return v.IntegerValue() != 0;
 }
 
 std::optional<std::string> Variant::ToText() const {
     Variant v;
-    if (ChangeType(VT_BSTR, v) != S_OK)
+    if (ChangeType(VT_BSTR, v) != S_OK) {
         return std::nullopt;
+    }
     return v.TextValue();
 }
 

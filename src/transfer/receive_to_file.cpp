@@ -1,27 +1,14 @@
 #include "transfer/receive_to_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "transfer/wire_protocol.h"
 
 namespace zv::transfer {
-namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
-ReceiveResult ReceiveToFile(YSocket<char>& socket, const std::string& path, uint64_t length,
+ReceiveResult ReceiveToFile(YSocket<char>& socket, ReceivedFile& file, uint64_t length,
                             TransferRecord& record) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return ReceiveResult::kFailed;
-    }
     std::vector<char> slice(static_cast<size_t>(std::min<uint64_t>(length, kReceiveSliceBytes)));
     uint64_t received = 0;
     while (received < length) {
@@ -30,7 +17,7 @@ ReceiveResult ReceiveToFile(YSocket<char>& socket, const std::string& path, uint
         if (got == 0) {
             break;
         }
-        if (std::fwrite(slice.data(), 1, got, file.get()) != got) {
+        if (!file.Write(slice.data(), got)) {
             return ReceiveResult::kFailed;
         }
         if (record.progress.cancelled.load()) {
@@ -38,9 +25,6 @@ ReceiveResult ReceiveToFile(YSocket<char>& socket, const std::string& path, uint
         }
         AddProgress(record, got);
         received += got;
-    }
-    if (std::fclose(file.release()) != 0) {
-        return ReceiveResult::kFailed;
     }
     return received == length ? ReceiveResult::kComplete : ReceiveResult::kFailed;
 }

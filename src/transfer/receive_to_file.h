@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "transfer/received_file.h"
 #include "transfer/transfer_record.h"
 #include "transfer/y_socket.h"
 
@@ -15,11 +16,10 @@ enum class ReceiveResult {
     kCancelled,  ///< the record's cancel flag was set
 };
 
-/// Receives exactly length bytes from the socket into the file at path, in slices of
-/// kReceiveSliceBytes (each must start within kFileSliceSeconds and may not pause for more than
-/// a second inside), adding each slice to the record's progress. The file is created or
-/// truncated first, so it holds exactly the received bytes.
-ReceiveResult ReceiveToFile(YSocket<char>& socket, const std::string& path, uint64_t length,
+/// Receives exactly length bytes from the socket into file, in slices of kReceiveSliceBytes
+/// (each must start within kFileSliceSeconds and may not pause for more than a second inside),
+/// adding each slice to the record's progress. The file is not put in place here.
+ReceiveResult ReceiveToFile(YSocket<char>& socket, ReceivedFile& file, uint64_t length,
                             TransferRecord& record);
 
 }  // namespace zv::transfer

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "platform/file_system.h"
 #include "transfer/receive_to_file.h"
+#include "transfer/received_file.h"
 #include "transfer/transfer_list.h"
 #include "transfer/wire_protocol.h"
 
@@ -34,15 +35,11 @@ bool IsDelimiterLine(std::string_view line, std::string_view boundary) {
            line.substr(2, boundary.size()) == boundary;
 }
 
-bool CreateEmptyFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    return file != nullptr && std::fclose(file) == 0;
-}
-
 }  // namespace
 
-ServerCheckUser::ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder)
-    : events_(std::move(events)), defaultFolder_(std::move(defaultFolder)) {}
+ServerCheckUser::ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder,
+                                 RecordStore records)
+    : events_(std::move(events)), defaultFolder_(std::move(defaultFolder)), records_(records) {}
 
 bool ServerCheckUser::OnAttach(YServerListen<YFTrans_Recv>&) {
     return true;
@@ -161,21 +158,29 @@ void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
         if (partLength < 0 || relative.empty()) {
             return;
         }
-        const std::string folderPath = base::WithTrailingSlash(folder);
-        const std::string target = folderPath + relative;
-        platform::CreateDirectoryTree(target.substr(0, target.find_last_of('/')));
+        // The file is written to a new file of its own, put in place under a free name only
+        // once it is whole; the record carries the name it is meant to get from the start.
+        ReceivedFile file(folder, relative);
+        const int openError = errno;
 
-        const uint32_t id = TransferList::Instance().Create();
-        std::shared_ptr<TransferRecord> record = TransferList::Instance().Find(id);
+        const uint32_t id = records_.list.Create();
+        std::shared_ptr<TransferRecord> record = records_.list.Find(id);
         guard.record = record;
         record->type.store(kRecordReceived);
         record->fileSize.store(static_cast<uint64_t>(std::max<int64_t>(fileLength, 0)));
+        const std::string target =
+            file.ok() ? file.path() : base::WithTrailingSlash(folder) + relative;
         const std::string fingerprint = Fingerprint(ReadFileData(target));
         const std::string hostName =
             "{msgid:" + std::to_string(messageId) + ",si:" + std::to_string(sender) + "}";
+        auto setTarget = [&](const std::string& path) {
+            record->EditTexts([&](RecordTexts& t) {
+                t.filePath = CutText(path, kPathChars);
+                t.savePath = CutText(path, kPathChars);
+            });
+        };
+        setTarget(target);
         record->EditTexts([&](RecordTexts& t) {
-            t.filePath = CutText(target, kPathChars);
-            t.savePath = CutText(target, kPathChars);
             t.address = CutText(connection.PeerAddressText(), kAddressChars);
             t.hostName = CutText(hostName, kHostNameChars);
             t.fingerprint = fingerprint;
@@ -183,17 +188,17 @@ void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
         if (record->progress.cancelled.load()) {
             EndRecordWithError(*record, kReceiveCancelled);
         }
-        NewRecordQueue::Instance().Announce(id);
+        records_.queue.Announce(id);
 
+        if (!file.ok()) {
+            EndRecordWithError(*record, kReceiveFailed, openError);
+            return;
+        }
         if (partLength == 0) {
-            if (!CreateEmptyFile(target)) {
-                EndRecordWithError(*record, kReceiveFailed, errno);
-                return;
-            }
             AddProgress(*record, 0);
         } else {
             const ReceiveResult result =
-                ReceiveToFile(connection, target, static_cast<uint64_t>(partLength), *record);
+                ReceiveToFile(connection, file, static_cast<uint64_t>(partLength), *record);
             if (result != ReceiveResult::kComplete) {
                 EndRecordWithError(
                     *record,
@@ -211,7 +216,8 @@ void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
             consumed += static_cast<int64_t>(got);
             // A file that arrived shorter than its announced length is never a success.
             if (got == closing.size() && tail == closing &&
-                record->progress.completed.load() == record->fileSize.load()) {
+                record->progress.completed.load() == record->fileSize.load() && file.Commit()) {
+                setTarget(file.path());
                 record->EditTexts([](RecordTexts& t) { t.resultText = kReceiveSuccess; });
                 record->errorState.store(kErrorNone);
                 record->progress.finished.store(true);

@@ -6,6 +6,7 @@
 
 #include "transfer/server_events.h"
 #include "transfer/server_handle.h"
+#include "transfer/transfer_list.h"
 #include "transfer/y_ftrans_recv.h"
 
 namespace zv::transfer {
@@ -15,8 +16,10 @@ namespace zv::transfer {
 /// an uploaded file in the sender's folder while keeping a transfer record.
 class ServerCheckUser : public IServerHandle<YFTrans_Recv> {
 public:
-    /// Reports through events; files go to defaultFolder when the page names no folder.
-    ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder);
+    /// Reports through events; files go to defaultFolder when the page names no folder; records
+    /// of received files go to records.
+    ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder,
+                    RecordStore records);
 
     /// Agrees to be attached.
     bool OnAttach(YServerListen<YFTrans_Recv>& server) override;
@@ -35,6 +38,7 @@ private:
 
     std::shared_ptr<ServerEvents> events_;
     std::string defaultFolder_;
+    RecordStore records_;
     mutable std::mutex idMutex_;
     std::string userId_;
 };

@@ -40,12 +40,12 @@ void TransferList::Free(uint32_t id) {
 }
 
 NewRecordQueue& NewRecordQueue::Instance() {
-    static NewRecordQueue queue;
+    static NewRecordQueue queue(TransferList::Instance());
     return queue;
 }
 
 void NewRecordQueue::Announce(uint32_t id) {
-    if (!TransferList::Instance().Find(id)) {
+    if (!list_.Find(id)) {
         return;
     }
     received_.fetch_add(1);
@@ -63,7 +63,7 @@ int64_t NewRecordQueue::TakeOldest() {
         id = ids_.front();
         ids_.pop_front();
     }
-    return TransferList::Instance().Find(id) ? static_cast<int64_t>(id) : -1;
+    return list_.Find(id) ? static_cast<int64_t>(id) : -1;
 }
 
 }  // namespace zv::transfer

@@ -11,12 +11,17 @@
 
 namespace zv::transfer {
 
-/// The process-wide list of received-file records, keyed by small ids from 1 upwards. A freed
-/// id is reused by the next record; a record lives as long as the list or a view holds it.
+/// The list of received-file records, keyed by small ids from 1 upwards. A freed id is reused
+/// by the next record; a record lives as long as the list or a view holds it. The program has
+/// one (Instance); engines are handed it by their owner, so a test can give them a fresh one.
 class TransferList {
 public:
     /// The one list of the process.
     static TransferList& Instance();
+
+    TransferList() = default;
+    TransferList(const TransferList&) = delete;
+    TransferList& operator=(const TransferList&) = delete;
 
     /// Creates a zeroed record under the smallest id that is absent or free; returns the id.
     uint32_t Create();
@@ -34,12 +39,17 @@ private:
     std::map<uint32_t, Slot> slots_;
 };
 
-/// The process-wide queue of new incoming record ids with the received-files counter; the page
-/// drains it by polling.
+/// The queue of new incoming record ids of one transfer list, with the received-files counter;
+/// the page drains it by polling. The program has one (Instance), bound to the program's list.
 class NewRecordQueue {
 public:
     /// The one queue of the process.
     static NewRecordQueue& Instance();
+
+    /// A queue of ids of list.
+    explicit NewRecordQueue(const TransferList& list) : list_(list) {}
+    NewRecordQueue(const NewRecordQueue&) = delete;
+    NewRecordQueue& operator=(const NewRecordQueue&) = delete;
 
     /// Announces a new incoming record: counts it and queues its id, if the id is still valid.
     void Announce(uint32_t id);
@@ -50,9 +60,28 @@ public:
     int32_t ReceivedCount() const { return received_.load(); }
 
 private:
+    const TransferList& list_;
     std::mutex mutex_;
     std::deque<uint32_t> ids_;
     std::atomic<int32_t> received_{0};
+};
+
+/// The record list and new-record queue an engine works on, handed to it by its owner: the
+/// program passes the process-wide ones (Process), a test fresh ones.
+struct RecordStore {
+    TransferList& list;
+    NewRecordQueue& queue;
+
+    /// The list and queue of the process.
+    static RecordStore Process() { return {TransferList::Instance(), NewRecordQueue::Instance()}; }
+};
+
+/// A list with its queue, owned together (tests, and anything that keeps records of its own).
+struct OwnedRecordStore {
+    TransferList list;
+    NewRecordQueue queue{list};
+
+    RecordStore Store() { return {list, queue}; }
 };
 
 }  // namespace zv::transfer

@@ -42,6 +42,8 @@ void AddProgress(TransferRecord& record, uint64_t count, int64_t now) {
     if (size == 0) {
         p.percent.store(completed == 0 ? 100.0 : 0.0);
     } else {
+        // Integer division on purpose: the percentage is cut, not rounded, to thousandths.
+        // NOLINTNEXTLINE(bugprone-integer-division)
         p.percent.store(static_cast<double>(completed * 100000 / size) / 1000.0);
     }
     if (completed == size) {

@@ -27,14 +27,11 @@ inline constexpr std::string_view kCommandFile = "SendAloneFile";
 /// The form field that carries the file of an upload.
 inline constexpr std::string_view kFileField = "fd";
 
-/// Limits on what a peer can make the server hold. A real peer's head is a few hundred bytes,
-/// its longest line a file path, its message a few kilobytes, and an office has tens of
-/// simultaneous transfers.
-inline constexpr size_t kMaxHeadBytes = 64 * 1024;           ///< request head
-inline constexpr int kHeadDeadlineSeconds = 30;              ///< whole head, however it trickles
+/// Limits on what a peer can make the server hold (the limits on connections and heads are
+/// settings of the server: ServerLimits). A real peer's longest line is a file path and its
+/// message a few kilobytes.
 inline constexpr size_t kMaxMessageBytes = 4 * 1024 * 1024;  ///< SendMsg body
 inline constexpr size_t kMaxPlainPartBytes = 64 * 1024;      ///< plain form parts of an upload
-inline constexpr int kMaxConnections = 256;                  ///< connections served at once
 
 /// Time-outs of the server, in seconds.
 inline constexpr int kHeadByteSeconds = 1;     ///< between two bytes of a head

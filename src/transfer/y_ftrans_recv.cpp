@@ -1,5 +1,6 @@
 #include "transfer/y_ftrans_recv.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "transfer/wire_protocol.h"
@@ -12,23 +13,31 @@ YFTrans_Recv::~YFTrans_Recv() {
 }
 
 void YFTrans_Recv::ResetBuffer() {
-    buffer_.assign(1024, '\0');
+    std::string(1024, '\0').swap(buffer_);  // a large old buffer is given back, not kept
     count_ = 0;
     head_.Clear();
 }
 
-size_t YFTrans_Recv::ReadHeader() {
+void YFTrans_Recv::ReleaseBuffer() {
+    std::string().swap(buffer_);
+    peak_ = 0;
+    count_ = 0;
+    head_.Clear();
+}
+
+size_t YFTrans_Recv::ReadHeader(const ServerLimits& limits) {
     ResetBuffer();
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(kHeadDeadlineSeconds);
+        std::chrono::steady_clock::now() + std::chrono::seconds(limits.headSeconds);
     for (;;) {
         if (count_ == buffer_.size()) {
-            if (buffer_.size() >= kMaxHeadBytes) {
+            if (buffer_.size() >= limits.maxHeadBytes) {
                 return 0;  // no real peer sends such a head
             }
             buffer_.resize(buffer_.size() + 1024);
         }
-        const size_t got = ReadAvailable(buffer_.data() + count_, 1, kHeadByteSeconds);
+        const int wait = count_ == 0 ? limits.firstByteSeconds : kHeadByteSeconds;
+        const size_t got = ReadAvailable(buffer_.data() + count_, 1, wait);
         if (got == 0) {
             break;  // a pause: the request is judged on what arrived
         }
@@ -37,7 +46,7 @@ size_t YFTrans_Recv::ReadHeader() {
             break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            return 0;  // a head trickling in forever would hold the thread forever
+            return 0;  // a head trickling in would hold the connection slot for long
         }
     }
     head_.Parse(Buffer(), false);
@@ -45,16 +54,24 @@ size_t YFTrans_Recv::ReadHeader() {
 }
 
 size_t YFTrans_Recv::ReadBody(size_t n, bool relative) {
+    // Memory is committed as bytes arrive: a peer that announces a large body and sends
+    // nothing costs nothing.
+    constexpr size_t kStep = 64 * 1024;
     const size_t target = relative ? count_ + n : n;
-    if (target <= count_) {
-        return count_;
+    bool first = true;
+    while (count_ < target) {
+        const size_t step = std::min(target - count_, kStep);
+        if (buffer_.size() < count_ + step + 2) {
+            buffer_.resize(std::min(target, std::max(count_ + step, buffer_.size() * 2)) + 2, '\0');
+            peak_ = std::max(peak_, buffer_.size());
+        }
+        const int wait = first ? kBodyReadSeconds : kHeadByteSeconds;
+        if (ReadExact(buffer_.data() + count_, step, wait) != step) {
+            return 0;
+        }
+        count_ += step;
+        first = false;
     }
-    buffer_.resize(target + 2, '\0');
-    const size_t missing = target - count_;
-    if (ReadExact(buffer_.data() + count_, missing, kBodyReadSeconds) != missing) {
-        return 0;
-    }
-    count_ = target;
     return count_;
 }
 

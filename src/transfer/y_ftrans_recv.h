@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "net/http_data_header.h"
+#include "transfer/server_limits.h"
 #include "transfer/worker_thread.h"
 #include "transfer/y_socket.h"
 
@@ -19,16 +20,22 @@ public:
     YFTrans_Recv() = default;
     ~YFTrans_Recv() override;
 
-    /// Empties the buffer (1024 bytes of room) and drops the parsed head.
+    /// Empties the buffer (a fresh one with 1024 bytes of room) and drops the parsed head.
     void ResetBuffer();
-    /// Reads a request head one byte at a time (each within a second of the previous one) until
-    /// CR LF CR LF or a pause, and parses it. Returns the bytes read; 0 when nothing came, or
-    /// when the head outgrew kMaxHeadBytes or kHeadDeadlineSeconds (it is then not served).
-    size_t ReadHeader();
-    /// Reads until the buffer holds n bytes (or n more when relative), within kBodyReadSeconds.
-    /// Returns the new count, 0 on time-out or a short read.
+    /// Gives the memory of the buffer and the parsed head back (at the end of a request).
+    void ReleaseBuffer();
+    /// Reads a request head one byte at a time until CR LF CR LF or a pause, and parses it. The
+    /// first byte may take limits.firstByteSeconds, each later one a second. Returns the bytes
+    /// read; 0 when nothing came, or when the head outgrew limits.maxHeadBytes or took longer
+    /// than limits.headSeconds (it is then not served).
+    size_t ReadHeader(const ServerLimits& limits = {});
+    /// Reads until the buffer holds n bytes (or n more when relative): the first bytes within
+    /// kBodyReadSeconds, then no pause over a second. The buffer grows with the bytes that
+    /// arrive, not with the announced n. Returns the new count, 0 on time-out or a short read.
     size_t ReadBody(size_t n, bool relative);
 
+    /// The largest room the buffer had since ReleaseBuffer.
+    size_t PeakBuffer() const { return peak_; }
     /// The valid bytes of the buffer.
     std::string_view Buffer() const { return {buffer_.data(), count_}; }
     /// The parsed request head (empty before ReadHeader).
@@ -40,6 +47,7 @@ public:
 private:
     std::string buffer_;
     size_t count_ = 0;
+    size_t peak_ = 0;
     net::CHttpDataHeader head_;
 };
 

@@ -2,27 +2,30 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "base/debug_output.h"
 #include "platform/message_box.h"
+#include "transfer/release_memory.h"
 #include "transfer/wire_protocol.h"
 #include "transfer/y_ftrans_recv.h"
 
 namespace zv::transfer {
 namespace {
 
-constexpr int kListenBacklog = 5;
 constexpr auto kStartWait = std::chrono::seconds(10);
+// A request whose buffer grew beyond this makes the server give free memory back once it is idle.
+constexpr size_t kLargeBuffer = 256 * 1024;
 
 }  // namespace
 
 // What the server shares with its threads.
 template <class Conn>
 struct YServerListen<Conn>::Core {
-    explicit Core(int mode) : readMode(mode) {}
+    Core(int mode, ServerLimits l) : readMode(mode), limits(l) {}
 
     struct Entry {
         std::shared_ptr<IServerHandle<Conn>> handler;
@@ -30,6 +33,7 @@ struct YServerListen<Conn>::Core {
     };
 
     const int readMode;
+    const ServerLimits limits;
     std::atomic<bool> stop{false};
 
     // The stop event, also signalled when a connection ends (the listener may wait for one).
@@ -48,6 +52,31 @@ struct YServerListen<Conn>::Core {
     std::vector<std::shared_ptr<Conn>> pool;
     size_t cursor = 0;
     std::atomic<int> busy{0};
+    std::map<uint32_t, int> perAddress;  // connections served per peer address (poolMutex)
+    std::atomic<int> failedAccepts{0};
+    std::atomic<bool> largeRequestSeen{false};
+
+    // Counts a connection from address; false when that address already holds its share.
+    bool TakeAddressSlot(uint32_t address) {
+        std::lock_guard lock(poolMutex);
+        int& count = perAddress[address];
+        if (count >= limits.maxPerAddress) {
+            if (count == 0) {
+                perAddress.erase(address);
+            }
+            return false;
+        }
+        ++count;
+        return true;
+    }
+
+    void ReleaseAddressSlot(uint32_t address) {
+        std::lock_guard lock(poolMutex);
+        const auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second <= 0) {
+            perAddress.erase(it);
+        }
+    }
 
     std::mutex handlerMutex;
     std::vector<Entry> handlers;
@@ -111,11 +140,12 @@ namespace {
 // The work of one connection thread: read the request, offer it to the handlers, close.
 template <class Conn, class Core>
 void ServeConnection(const std::shared_ptr<Core>& core, const std::shared_ptr<Conn>& conn) {
+    const uint32_t address = conn->PeerAddress();
     try {
         conn->ResetBuffer();
         size_t got = 0;
         if (core->readMode == kReadModeHead) {
-            got = conn->ReadHeader();
+            got = conn->ReadHeader(core->limits);
         } else if (core->readMode > 0) {
             got = conn->ReadBody(static_cast<size_t>(core->readMode), false);
         }
@@ -133,9 +163,16 @@ void ServeConnection(const std::shared_ptr<Core>& core, const std::shared_ptr<Co
     } catch (const std::exception& e) {
         base::DebugOutput(std::string("connection ended: ") + e.what());
     }
-    conn->Close();
+    if (conn->PeakBuffer() > kLargeBuffer) {
+        core->largeRequestSeen.store(true);
+    }
+    conn->ReleaseBuffer();
+    core->ReleaseAddressSlot(address);
+    conn->Close();  // the peer sees the end now: the object is ready for reuse right after
     conn->busy.store(false);
-    core->busy.fetch_sub(1);
+    if (core->busy.fetch_sub(1) == 1 && core->largeRequestSeen.exchange(false)) {
+        ReleaseFreeMemory();  // the last of a wave of large requests: give the memory back
+    }
     core->Signal();
 }
 
@@ -143,7 +180,7 @@ void ServeConnection(const std::shared_ptr<Core>& core, const std::shared_ptr<Co
 template <class Conn, class Core>
 void Listen(const std::shared_ptr<Core>& core) {
     try {
-        core->listener.Listen(core->port.load(), kListenBacklog);
+        core->listener.Listen(core->port.load(), core->limits.listenBacklog);
     } catch (const SocketError&) {
         core->stop.store(true);
         core->listener.Close();
@@ -155,11 +192,11 @@ void Listen(const std::shared_ptr<Core>& core) {
     core->ReportStart(1);
     while (!core->stop.load()) {
         core->WaitEvent(std::chrono::milliseconds(10),
-                        [&] { return core->busy.load() < kMaxConnections; });
+                        [&] { return core->busy.load() < core->limits.maxConnections; });
         if (core->stop.load()) {
             break;
         }
-        if (core->busy.load() >= kMaxConnections) {
+        if (core->busy.load() >= core->limits.maxConnections) {
             continue;
         }
         std::shared_ptr<Conn> conn = core->TakeFreeConnection();
@@ -170,7 +207,15 @@ void Listen(const std::shared_ptr<Core>& core) {
         try {
             accepted = core->listener.Accept(*conn);
         } catch (const SocketError&) {
-            break;
+            // Out of descriptors or memory, or a connection aborted before it was taken: none
+            // of these ends the server. Wait a little (the cause may pass) and go on.
+            if (core->stop.load()) {
+                break;
+            }
+            core->failedAccepts.fetch_add(1);
+            core->WaitEvent(std::chrono::milliseconds(core->limits.acceptRetryMs),
+                            [] { return false; });
+            continue;
         }
         if (!accepted) {
             core->WaitEvent(std::chrono::milliseconds(10), [] { return false; });
@@ -180,9 +225,14 @@ void Listen(const std::shared_ptr<Core>& core) {
             conn->Close();
             break;
         }
+        if (!core->TakeAddressSlot(conn->PeerAddress())) {
+            conn->Close();  // this address holds its share of the slots already
+            continue;
+        }
         conn->busy.store(true);
         core->busy.fetch_add(1);
         if (!conn->thread.Start([core, conn] { ServeConnection(core, conn); })) {
+            core->ReleaseAddressSlot(conn->PeerAddress());
             conn->Close();
             conn->busy.store(false);
             core->busy.fetch_sub(1);
@@ -198,7 +248,8 @@ void Listen(const std::shared_ptr<Core>& core) {
 }  // namespace
 
 template <class Conn>
-YServerListen<Conn>::YServerListen(int readMode) : core_(std::make_shared<Core>(readMode)) {}
+YServerListen<Conn>::YServerListen(int readMode, ServerLimits limits)
+    : core_(std::make_shared<Core>(readMode, limits)) {}
 
 template <class Conn>
 YServerListen<Conn>::~YServerListen() {
@@ -301,6 +352,11 @@ size_t YServerListen<Conn>::PoolSize() const {
 template <class Conn>
 int YServerListen<Conn>::BusyConnections() const {
     return core_->busy.load();
+}
+
+template <class Conn>
+int YServerListen<Conn>::FailedAccepts() const {
+    return core_->failedAccepts.load();
 }
 
 template class YServerListen<YFTrans_Recv>;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "transfer/server_handle.h"
+#include "transfer/server_limits.h"
 #include "transfer/worker_thread.h"
 
 namespace zv::transfer {
@@ -20,14 +21,16 @@ inline constexpr int kReadModeNone = 0;
 /// Ownership: the server owns its listening thread and every connection thread. Stopping sets
 /// the stop flag, signals the stop event, wakes the blocked accept and joins with a deadline;
 /// the threads share the server's state through a shared pointer, so one that misses the
-/// deadline still never touches freed memory. At most kMaxConnections are served at once; while
-/// that many are busy the listener waits (connections queue in the kernel as they would for a
-/// slow server).
+/// deadline still never touches freed memory. At most limits.maxConnections are served at once;
+/// while that many are busy the listener waits (connections queue in the kernel as they would for
+/// a slow server). One peer address holds at most limits.maxPerAddress of them: a connection
+/// beyond that is closed at once. A failed accept never ends the listener: it waits briefly and
+/// accepts again, so the port stays open while the server is meant to run.
 template <class Conn>
 class YServerListen : public IServerHandle<Conn> {
 public:
-    /// A server with the given read mode (kReadModeHead for the LAN protocol).
-    explicit YServerListen(int readMode = kReadModeHead);
+    /// A server with the given read mode (kReadModeHead for the LAN protocol) and limits.
+    explicit YServerListen(int readMode = kReadModeHead, ServerLimits limits = {});
     /// Stops listening, wakes every connection and joins all threads.
     ~YServerListen() override;
     YServerListen(const YServerListen&) = delete;
@@ -66,6 +69,8 @@ public:
     size_t PoolSize() const;
     /// The number of connections being served now.
     int BusyConnections() const;
+    /// The number of accepts that failed since the server was made.
+    int FailedAccepts() const;
 
 private:
     struct Core;

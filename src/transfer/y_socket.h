@@ -75,6 +75,8 @@ public:
     /// The local port of the socket (0 when none).
     uint16_t LocalPort() const;
 
+    /// The peer's IPv4 address in network byte order (0 when none).
+    uint32_t PeerAddress() const { return peerAddress_; }
     /// The peer's dotted address, filled on first use.
     const std::string& PeerAddressText();
     /// The state.

@@ -288,7 +288,10 @@ protected:
         const std::string cancelRecord = LineWith(logB, folder + "/cancel.bin");
         EXPECT_NE(cancelRecord.find(R"("result":"0\r\n)"), std::string::npos) << both;
         EXPECT_TRUE(testing::SameFileContent(big, folder + "/big.bin"));
-        EXPECT_LT(fs::file_size(folder + "/cancel.bin"), kCancelFileBytes);
+        // The cancelled file left nothing behind: no partial file under its name, no temporary.
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().filename(), "big.bin") << both;
+        }
 
         // The colleague the receiver added through its form was saved with the one it had.
         std::string list;  // the lines of the file, without line ends and indentation

@@ -19,8 +19,9 @@ public:
         calledOn = std::this_thread::get_id();
         ++calls;
         int32_t sum = 0;
-        for (const Variant& a : args)
+        for (const Variant& a : args) {
             sum += a.ToLong().value_or(0);
+        }
         return Variant::Long(sum);
     }
     std::atomic<std::thread::id> calledOn;
@@ -110,8 +111,9 @@ TEST_F(ApartmentTest, LeavingReleasesWaitingWorkers) {
         started = true;
         result = Apartment::CallFunction(function, {});
     });
-    while (!started)
+    while (!started) {
         std::this_thread::yield();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Apartment::Leave();
     worker.join();

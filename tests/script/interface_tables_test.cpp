@@ -233,10 +233,12 @@ const ExpectedInterface kExpected[] = {
 };
 
 std::string Trim(std::string s) {
-    while (!s.empty() && s.front() == ' ')
+    while (!s.empty() && s.front() == ' ') {
         s.erase(0, 1);
-    while (!s.empty() && s.back() == ' ')
+    }
+    while (!s.empty() && s.back() == ' ') {
         s.pop_back();
+    }
     return s;
 }
 
@@ -244,8 +246,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(s);
-    while (std::getline(in, part, sep))
+    while (std::getline(in, part, sep)) {
         parts.push_back(Trim(part));
+    }
     return parts;
 }
 
@@ -310,8 +313,9 @@ std::string ResultText(ResultType r) {
 
 std::string RowText(const MemberInfo& m) {
     std::string params;
-    for (const ParamInfo& p : m.params)
+    for (const ParamInfo& p : m.params) {
         params += (params.empty() ? "" : "; ") + ParamText(p);
+    }
     return std::to_string(m.id) + " | " + KindText(m.kind) + " | " + m.name + " | " +
            (params.empty() ? "-" : params) + " | " + ResultText(m.result);
 }
@@ -347,23 +351,27 @@ TEST_F(InterfaceTablesTest, EveryTableMatchesThePublishedRowsInOrder) {
         EXPECT_EQ(object->InterfaceName(), e.name);
         std::vector<std::string> expected;
         for (const std::string& line : Split(e.rows, '\n')) {
-            if (line.empty())
+            if (line.empty()) {
                 continue;
+            }
             // Normalise the spacing of the argument list the same way RowText writes it.
             std::vector<std::string> cells = Split(line, '|');
             ASSERT_EQ(cells.size(), 5u) << line;
             std::string params;
-            for (const std::string& p : Split(cells[3], ';'))
+            for (const std::string& p : Split(cells[3], ';')) {
                 params += (params.empty() ? "" : "; ") + p;
+            }
             expected.push_back(cells[0] + " | " + cells[1] + " | " + cells[2] + " | " + params +
                                " | " + cells[4]);
         }
         std::vector<std::string> actual;
-        for (const MemberInfo& m : object->Members())
+        for (const MemberInfo& m : object->Members()) {
             actual.push_back(RowText(m));
+        }
         ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(actual[i], expected[i]);
+        }
     }
 }
 
@@ -373,8 +381,9 @@ TEST_F(InterfaceTablesTest, EveryNameResolvesToItsDispidWhateverTheCase) {
         for (const MemberInfo& m : object->Members()) {
             EXPECT_EQ(object->GetIdOfName(m.name), m.id) << m.name;
             std::string upper = m.name;
-            for (char& c : upper)
+            for (char& c : upper) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
             EXPECT_EQ(object->GetIdOfName(upper), m.id) << upper;
             EXPECT_EQ(object->FindMember(m.id, m.kind), &m);
         }
@@ -421,8 +430,9 @@ TEST_F(InterfaceTablesTest, EveryMemberTakesEveryKindOfArgumentWithoutHarm) {
                 }
                 size_t required = 0;
                 for (size_t i = 0; i < m.params.size(); ++i) {
-                    if (!m.params[i].optional)
+                    if (!m.params[i].optional) {
                         required = i + 1;
+                    }
                 }
                 std::vector<Variant> some(required, value);
                 object->InvokeByName(m.name, m.kind, some);

@@ -24,8 +24,9 @@ protected:
     }
     Variant SetConfig(const char* name, std::optional<Variant> value) {
         std::vector<Variant> args{Variant::String(name)};
-        if (value)
+        if (value) {
             args.push_back(*value);
+        }
         InvokeResult r = Call("SetConfig", std::move(args));
         EXPECT_TRUE(r.ok()) << name;
         return r.value();

@@ -73,10 +73,8 @@ protected:
         Apartment::Enter();
         options_.port = FreePort();
         events_.folder = home_.root() + "/from42";
-        while (transfer::NewRecordQueue::Instance().TakeOldest() != -1) {
-        }
-        receiver_ = std::make_shared<CNetLayer>(options_);
-        sender_ = std::make_shared<CNetLayer>(options_);
+        receiver_ = std::make_shared<CNetLayer>(options_, records_.Store());
+        sender_ = std::make_shared<CNetLayer>(options_, records_.Store());
     }
     ~NetLayerTransferTest() override {
         receiver_.reset();
@@ -115,6 +113,7 @@ protected:
     testing::TempHome home_;
     testing::RecordingMessageBox messages_;
     settings::CFtsOption options_;
+    transfer::OwnedRecordStore records_;
     PageEvents events_;
     DispatchPtr receiver_;
     DispatchPtr sender_;

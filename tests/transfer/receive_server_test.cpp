@@ -24,10 +24,7 @@ using testing::UploadRequest;
 
 class ReceiveServerTest : public ::testing::Test {
 protected:
-    ReceiveServerTest() : server_("u1", dir_.path() + "/from42") {
-        while (NewRecordQueue::Instance().TakeOldest() != -1) {
-        }
-    }
+    ReceiveServerTest() : server_("u1", dir_.path() + "/from42") {}
 
     // Sends request bytes on a new connection and returns everything the server answered.
     std::string Exchange(const std::string& request) {
@@ -38,11 +35,7 @@ protected:
     }
 
     // The next record announced to the page.
-    std::shared_ptr<TransferRecord> NextRecord() {
-        int64_t id = -1;
-        testing::WaitFor([&] { return (id = NewRecordQueue::Instance().TakeOldest()) != -1; });
-        return id == -1 ? nullptr : TransferList::Instance().Find(static_cast<uint32_t>(id));
-    }
+    std::shared_ptr<TransferRecord> NextRecord() { return server_.NextRecord(); }
 
     std::string Folder() const { return dir_.path() + "/from42"; }
 
@@ -62,7 +55,7 @@ TEST_F(ReceiveServerTest, AProbeGetsExactlyOneOfTheTwoRepliesAndNoCommandGetsNot
     // A wrong receiver never reaches the folder question or a record.
     EXPECT_EQ(Exchange(UploadRequest("u2", "a.txt", "abc")), kRefusalReply);
     EXPECT_TRUE(server_.events().EventsOf(kEventSenderFolder).empty());
-    EXPECT_EQ(NewRecordQueue::Instance().TakeOldest(), -1);
+    EXPECT_EQ(server_.records().queue.TakeOldest(), -1);
 }
 
 TEST_F(ReceiveServerTest, AHeadSplitByShortPausesIsServedAndAnUnendedHeadIsJudgedOnWhatCame) {
@@ -124,7 +117,7 @@ TEST_F(ReceiveServerTest, AnUploadLandsInTheSendersFolderWithARecord) {
 
 TEST_F(ReceiveServerTest, HostileNamesLandInsideTheFolder) {
     const char* names[] = {"..\\..\\x", "/etc/x", "../../y", "a/../../../z"};
-    const char* expected[] = {"x", "x", "y", "a/z"};
+    const char* expected[] = {"x", "x (2)", "y", "a/z"};
     for (size_t i = 0; i < std::size(names); ++i) {
         EXPECT_EQ(Exchange(UploadRequest("u1", names[i], names[i])), kSuccessReply) << names[i];
         EXPECT_EQ(ReadFile(Folder() + "/" + expected[i]), names[i]);
@@ -138,22 +131,34 @@ TEST_F(ReceiveServerTest, HostileNamesLandInsideTheFolder) {
     EXPECT_EQ(Exchange(UploadRequest("u1", "..\\..", "zz")), "");
 }
 
-TEST_F(ReceiveServerTest, AFileReceivedOverALongerOneKeepsNoOldBytesAndAnEmptyOneIsCreated) {
+TEST_F(ReceiveServerTest, AnExistingFileIsNeverReplacedAndAnEmptyOneIsCreated) {
     std::filesystem::create_directories(Folder());
     testing::WriteFile(Folder() + "/same.txt", std::string(5000, 'o'));
+    testing::WriteFile(Folder() + "/same (2).txt", "taken too");
     EXPECT_EQ(Exchange(UploadRequest("u1", "same.txt", "new")), kSuccessReply);
-    EXPECT_EQ(ReadFile(Folder() + "/same.txt"), "new");
+    EXPECT_EQ(ReadFile(Folder() + "/same.txt"), std::string(5000, 'o'));
+    EXPECT_EQ(ReadFile(Folder() + "/same (2).txt"), "taken too");
+    EXPECT_EQ(ReadFile(Folder() + "/same (3).txt"), "new");
+    auto record = NextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Texts().filePath, Folder() + "/same (3).txt");
+    EXPECT_EQ(record->Texts().savePath, Folder() + "/same (3).txt");
 
-    testing::WriteFile(Folder() + "/empty.txt", "old");
     const std::string request = UploadRequest("u1", "empty.txt", "");
     EXPECT_NE(request.find("Content-Length: 0\r\n\r\n\r\n"), std::string::npos);
-    NextRecord();
     EXPECT_EQ(Exchange(request), kSuccessReply);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Folder() + "/empty.txt"));
     EXPECT_EQ(ReadFile(Folder() + "/empty.txt"), "");
-    auto record = NextRecord();
+    record = NextRecord();
     ASSERT_TRUE(record);
     EXPECT_DOUBLE_EQ(record->progress.percent.load(), 100.0);
     EXPECT_EQ(record->ResultText(), "1\r\n{msgid:-1}");
+    // Only the finished files are in the folder: no temporary file is left behind.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Folder())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4u);
 }
 
 TEST_F(ReceiveServerTest, AFileThatArrivesShortIsNeverASuccess) {
@@ -196,10 +201,10 @@ TEST_F(ReceiveServerTest, ThousandIdleConnectionsDoNotStopARealTransfer) {
     setrlimit(RLIMIT_NOFILE, &limit);
     ASSERT_GE(limit.rlim_cur, 2200u) << "too few descriptors for this test";
 
-    // A thousand connections that never send a byte, opened at once.
+    // A thousand connections that never send a byte, opened at once from another address.
     std::vector<testing::IdleConnection> idle;
     for (int i = 0; i < 1000; ++i) {
-        idle.emplace_back(server_.port());
+        idle.emplace_back(server_.port(), "127.0.0.2");
     }
     std::this_thread::sleep_for(100ms);
     const int busy = server_.server().BusyConnections();
@@ -208,31 +213,22 @@ TEST_F(ReceiveServerTest, ThousandIdleConnectionsDoNotStopARealTransfer) {
     EXPECT_EQ(Exchange(UploadRequest("u1", "real.bin", content)), kSuccessReply);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(ReadFile(Folder() + "/real.bin"), content);
-    EXPECT_LE(server_.server().BusyConnections(), kMaxConnections);
+    EXPECT_LE(server_.server().BusyConnections(), ServerLimits{}.maxConnections);
     EXPECT_LT(took, 20s);
     std::cout << "real transfer among 1000 idle connections (" << busy << " being served) took "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
 }
 
-TEST_F(ReceiveServerTest, TwentyUploadsAtOnceGrowThePoolWhichIsThenReused) {
-    std::atomic<int> unanswered{0};
+TEST_F(ReceiveServerTest, TwentyUploadsAtOnceAreAllAnsweredAndGrowThePoolWhichIsThenReused) {
     auto round = [&](int base) {
         std::vector<std::thread> senders;
         std::atomic<int> ok{0};
         for (int i = 0; i < 20; ++i) {
             senders.emplace_back([&, i] {
                 const std::string name = "f" + std::to_string(base + i);
-                const std::string request =
-                    UploadRequest("u1", name, testing::PatternBytes(300000, i));
-                // FIXME: on a heavily loaded machine one upload in a few hundred is closed
-                // without a reply; its cause is not found yet. It is sent once more here (and
-                // counted) so that this test keeps checking the pool, not the load.
-                std::string reply = Exchange(request);
-                if (reply.empty()) {
-                    ++unanswered;
-                    reply = Exchange(request);
-                }
-                if (reply == kSuccessReply) {
+                // Every upload is answered, each on its first try.
+                if (Exchange(UploadRequest("u1", name, testing::PatternBytes(300000, i))) ==
+                    kSuccessReply) {
                     ++ok;
                 }
             });
@@ -240,6 +236,8 @@ TEST_F(ReceiveServerTest, TwentyUploadsAtOnceGrowThePoolWhichIsThenReused) {
         for (auto& t : senders) {
             t.join();
         }
+        // The round is over once the server has put every object back.
+        testing::WaitFor([&] { return server_.server().BusyConnections() == 0; });
         return ok.load();
     };
     EXPECT_EQ(round(0), 20);
@@ -249,7 +247,16 @@ TEST_F(ReceiveServerTest, TwentyUploadsAtOnceGrowThePoolWhichIsThenReused) {
     EXPECT_EQ(round(100), 20);
     EXPECT_LE(server_.server().PoolSize(), 21u);
     EXPECT_EQ(ReadFile(Folder() + "/f119"), testing::PatternBytes(300000, 19));
-    RecordProperty("unanswered", unanswered.load());
+}
+
+TEST_F(ReceiveServerTest, APeerWhoseHeadStartsLateIsStillServed) {
+    // Under load a connection can be accepted well before its first bytes arrive (its data
+    // waits for a retransmission when the accept queue was full): the first byte of a head
+    // gets more than the one second allowed between two bytes.
+    RawClient late(server_.port());
+    std::this_thread::sleep_for(1500ms);
+    late.Send(RequestHead({{"CMD2", "TestLanUser"}, {"ri", "u1"}}));
+    EXPECT_EQ(late.ReadAll(), kSuccessReply);
 }
 
 TEST_F(ReceiveServerTest, StartingTwiceIsRefusedAndAStoppedServerStartsAgain) {
@@ -283,6 +290,42 @@ TEST(ReceiveServerPort, APortInUseEndsTheListeningThreadAtOnce) {
         EXPECT_FALSE(server.HoldsListeningThread());
         EXPECT_FALSE(server.IsListening());
     }
+}
+
+// The limits are settings: lowered here so that their effect shows in a second or two.
+TEST(ReceiveServerLimits, AnAddressHoldsItsShareOfSlotsAndATricklingHeadIsCutOff) {
+    testing::TempDir dir;
+    ServerLimits limits;
+    limits.maxPerAddress = 2;
+    limits.headSeconds = 2;
+    testing::ReceiveServer server("u1", dir.path(), limits);
+    const std::string probe = RequestHead({{"CMD2", "TestLanUser"}, {"ri", "u1"}});
+
+    // Two silent connections from one address take its share; a third from there is closed at
+    // once, while another address is served.
+    RawClient first(server.port(), "127.0.0.2");
+    RawClient second(server.port(), "127.0.0.2");
+    ASSERT_TRUE(testing::WaitFor([&] { return server.server().BusyConnections() == 2; }));
+    RawClient third(server.port(), "127.0.0.2");
+    third.Send(probe);
+    EXPECT_EQ(third.ReadAll(3s), "");
+    RawClient other(server.port(), "127.0.0.3");
+    other.Send(probe);
+    EXPECT_EQ(other.ReadAll(), kSuccessReply);
+    first.Close();
+    second.Close();
+
+    // A head that keeps trickling (a byte every 300 ms) is dropped after the whole-head limit,
+    // unanswered, long before it would have ended.
+    RawClient trickle(server.port());
+    const auto start = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (size_t at = 0; at < probe.size() && !closed; ++at) {
+        trickle.Send(probe.substr(at, 1));
+        closed = trickle.PeerClosed(300ms);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ namespace zv::transfer {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ReadFile;
 
 // Runs an upload of path to url with the form data on a worker, as PostFiles does.
 std::shared_ptr<TransferRecord> Send(const std::string& url, const std::string& path,
@@ -87,16 +86,9 @@ TEST(UploadBytes, AnEmptyFileIsSentWithContentLengthZero) {
 
 class TwoEngines : public ::testing::Test {
 protected:
-    TwoEngines() : receiver_("u1", dir_.path() + "/in") {
-        while (NewRecordQueue::Instance().TakeOldest() != -1) {
-        }
-    }
+    TwoEngines() : receiver_("u1", dir_.path() + "/in") {}
 
-    std::shared_ptr<TransferRecord> IncomingRecord() {
-        int64_t id = -1;
-        testing::WaitFor([&] { return (id = NewRecordQueue::Instance().TakeOldest()) != -1; });
-        return id < 0 ? nullptr : TransferList::Instance().Find(static_cast<uint32_t>(id));
-    }
+    std::shared_ptr<TransferRecord> IncomingRecord() { return receiver_.NextRecord(); }
 
     // A file of n bytes written in 1 MiB pieces.
     std::string BigFile(const std::string& name, size_t n) {

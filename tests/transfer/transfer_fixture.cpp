@@ -10,9 +10,24 @@
 #include <thread>
 
 namespace zv::testing {
+namespace {
 
-RawClient::RawClient(uint16_t port) {
+// Binds a socket to a loopback source address (127.0.0.x) so the server sees another peer.
+void BindSource(int fd, const char* source) {
+    if (fd < 0 || source == nullptr) {
+        return;
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+}
+
+}  // namespace
+
+RawClient::RawClient(uint16_t port, const char* source) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    BindSource(fd_, source);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -25,6 +40,12 @@ RawClient::RawClient(uint16_t port) {
 
 RawClient::~RawClient() {
     Close();
+}
+
+void RawClient::FinishSending() {
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_WR);
+    }
 }
 
 void RawClient::Close() {
@@ -76,13 +97,21 @@ bool RawClient::PeerClosed(std::chrono::milliseconds timeout) {
     return ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
 }
 
-IdleConnection::IdleConnection(uint16_t port) {
+IdleConnection::IdleConnection(uint16_t port, const char* source) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    BindSource(fd_, source);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // Non-blocking: the connection is still in progress when this returns.
+    (void)::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
+void IdleConnection::TrySend(std::string_view bytes) {
+    if (fd_ >= 0) {
+        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
 }
 
 IdleConnection::~IdleConnection() {
@@ -95,7 +124,10 @@ std::optional<std::string> RecordingEvents::Raise(int number, int32_t value,
                                                   const std::string& first,
                                                   const std::string& second) {
     std::lock_guard lock(mutex_);
-    events_.push_back({number, value, first, second});
+    // Long texts are kept in part: tests that send many large messages measure the server's
+    // memory, not this log's.
+    constexpr size_t kKeptBytes = 4096;
+    events_.push_back({number, value, first.substr(0, kKeptBytes), second.substr(0, kKeptBytes)});
     if (number == transfer::kEventUserId) {
         return userId_;
     }
@@ -120,11 +152,20 @@ std::vector<RecordingEvents::Event> RecordingEvents::EventsOf(int number) const 
     return some;
 }
 
-ReceiveServer::ReceiveServer(const std::string& userId, const std::string& folder)
-    : events_(std::make_shared<RecordingEvents>(userId, folder)) {
-    server_.AddHandler(std::make_shared<transfer::ServerCheckUser>(events_, folder + "/default/"),
+ReceiveServer::ReceiveServer(const std::string& userId, const std::string& folder,
+                             transfer::ServerLimits limits)
+    : events_(std::make_shared<RecordingEvents>(userId, folder)),
+      server_(transfer::kReadModeHead, limits) {
+    server_.AddHandler(std::make_shared<transfer::ServerCheckUser>(events_, folder + "/default/",
+                                                                   records_.Store()),
                        true);
     server_.StartListening(0);
+}
+
+std::shared_ptr<transfer::TransferRecord> ReceiveServer::NextRecord() {
+    int64_t id = -1;
+    WaitFor([&] { return (id = records_.queue.TakeOldest()) != -1; });
+    return id == -1 ? nullptr : records_.list.Find(static_cast<uint32_t>(id));
 }
 
 ReceiveServer::~ReceiveServer() {

@@ -12,6 +12,7 @@
 
 #include "transfer/server_check_user.h"
 #include "transfer/server_events.h"
+#include "transfer/transfer_list.h"
 #include "transfer/y_ftrans_recv.h"
 #include "transfer/y_server_listen.h"
 
@@ -20,8 +21,8 @@ namespace zv::testing {
 /// A TCP client of the tests: connects to 127.0.0.1, sends raw bytes, reads what comes back.
 class RawClient {
 public:
-    /// Connects (blocking); check ok().
-    explicit RawClient(uint16_t port);
+    /// Connects (blocking) from the loopback address source (any when null); check ok().
+    explicit RawClient(uint16_t port, const char* source = nullptr);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
@@ -34,6 +35,8 @@ public:
     std::string ReadAll(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     /// True when the peer has closed (reads give end of data) within the time-out.
     bool PeerClosed(std::chrono::milliseconds timeout);
+    /// Tells the peer nothing more will be sent (the reading side stays open).
+    void FinishSending();
     /// Closes the connection.
     void Close();
 
@@ -44,11 +47,15 @@ private:
 /// A connection opened without waiting for the handshake, that never sends anything.
 class IdleConnection {
 public:
-    /// Starts connecting to 127.0.0.1:port.
-    explicit IdleConnection(uint16_t port);
+    /// Starts connecting to 127.0.0.1:port from the loopback address source (any when null).
+    explicit IdleConnection(uint16_t port, const char* source = nullptr);
     ~IdleConnection();
     IdleConnection(IdleConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     IdleConnection& operator=(IdleConnection&&) = delete;
+
+    /// Sends what the socket takes now without waiting; errors are ignored (a hostile peer
+    /// does not care whether the server is still there).
+    void TrySend(std::string_view bytes);
 
 private:
     int fd_ = -1;
@@ -84,15 +91,21 @@ private:
 class ReceiveServer {
 public:
     /// Files go to folder; the local user id is userId.
-    ReceiveServer(const std::string& userId, const std::string& folder);
+    ReceiveServer(const std::string& userId, const std::string& folder,
+                  transfer::ServerLimits limits = {});
     ~ReceiveServer();
 
     uint16_t port() const { return server_.BoundPort(); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
     transfer::YServerListen<transfer::YFTrans_Recv>& server() { return server_; }
     RecordingEvents& events() { return *events_; }
+    /// The records of this server's received files (its own, fresh list and queue).
+    transfer::OwnedRecordStore& records() { return records_; }
+    /// The next record announced to the page, waiting up to 20 s; null when none came.
+    std::shared_ptr<transfer::TransferRecord> NextRecord();
 
 private:
+    transfer::OwnedRecordStore records_;
     std::shared_ptr<RecordingEvents> events_;
     transfer::YServerListen<transfer::YFTrans_Recv> server_;
 };

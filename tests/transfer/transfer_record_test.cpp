@@ -11,11 +11,11 @@ namespace zv::transfer {
 namespace {
 
 TEST(TransferList, IdsStartAtOneAndFreedIdsAreReused) {
-    TransferList& list = TransferList::Instance();
-    // The list is process-wide: work above whatever other tests created.
+    TransferList list;
     const uint32_t a = list.Create();
     const uint32_t b = list.Create();
-    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 2u);
     auto old = list.Find(a);
     ASSERT_TRUE(old);
     old->fileSize.store(99);
@@ -31,18 +31,16 @@ TEST(TransferList, IdsStartAtOneAndFreedIdsAreReused) {
 }
 
 TEST(NewRecordQueue, HandsOutEachAnnouncedIdOnceAndCountsThem) {
-    NewRecordQueue& queue = NewRecordQueue::Instance();
-    while (queue.TakeOldest() != -1) {
-    }
-    const int32_t before = queue.ReceivedCount();
-    TransferList& list = TransferList::Instance();
+    OwnedRecordStore store;
+    NewRecordQueue& queue = store.queue;
+    TransferList& list = store.list;
     const uint32_t first = list.Create();
     const uint32_t second = list.Create();
     queue.Announce(first);
     queue.Announce(second);
     list.Free(second);
     queue.Announce(999999);  // not a valid id: not counted
-    EXPECT_EQ(queue.ReceivedCount(), before + 2);
+    EXPECT_EQ(queue.ReceivedCount(), 2);
     EXPECT_EQ(queue.TakeOldest(), first);
     EXPECT_EQ(queue.TakeOldest(), -1);  // freed in the meantime
     EXPECT_EQ(queue.TakeOldest(), -1);  // empty

@@ -11,6 +11,8 @@ import {startReceiveServer} from './receive-server.js';
 import {closeAction, focusSettingsPanel, initSettingsPanel} from './settings-panel.js';
 import {initTabs, showTab} from './tabs.js';
 import {initTransfers} from './transfers.js';
+import {initUpdatePanel} from './update-panel.js';
+import {initOfficeServerSetting} from './office-server-setting.js';
 import {baseName, parseResult} from './format.js';
 
 const {on} = window.zvPage;
@@ -63,7 +65,8 @@ document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
     if (change === 'added' && row.kind === 'receive') {
         addActivity(`开始接收 ${baseName(row.state.savePath)}`);
     } else if (change === 'finished') {
-        const result = parseResult(row.state.result);
+        const result = row.relay ? {ok: row.state.error === 0, message: row.state.result}
+            : parseResult(row.state.result);
         const name = baseName(row.kind === 'send' ? row.state.path : row.state.savePath);
         const what = row.kind === 'send' ? `发送 ${name}` : `接收 ${name}`;
         addActivity(`${what}: ${result.ok ? '完成' : result.message}`);
@@ -83,3 +86,5 @@ initColleaguesPanel();
 initConversationPanel();
 initTransfers();
 initPresence();
+initOfficeServerSetting();
+initUpdatePanel();

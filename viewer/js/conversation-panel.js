@@ -39,9 +39,12 @@ export function sendToSelected(paths) {
         showMessage('请先选择接收文件的同事');
         return false;
     }
-    const {started, missing} = transfers.sendFiles(colleague, paths);
+    const presence = panel.presenceOf(colleague.id);
+    const {started, missing} = transfers.sendFiles(colleague, paths, presence);
     if (missing.length > 0) {
         showMessage(`找不到文件: ${missing.join(', ')}`);
+    } else if (started.some((row) => row.relay)) {
+        showMessage(`${colleague.name} 不在线, 正在通过公司服务器发送 ${started.length} 个文件`);
     } else {
         showMessage(`正在发送 ${started.length} 个文件给 ${colleague.name}`);
     }

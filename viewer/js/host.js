@@ -126,6 +126,23 @@ export function postFile(url, path, formData) {
     return connection && typeof connection === 'object' ? connection : null;
 }
 
+/// Starts a chunked upload to the office server; the transfer object or null when the file is
+/// missing.
+export function uploadToWeb(url, path, formData, spanKiB) {
+    const n = netLayerObject();
+    const connection = n ? n.UpLoadToWeb(url, path, formData, 0, spanKiB) : null;
+    return connection && typeof connection === 'object' ? connection : null;
+}
+
+/// The program's update member: a check (version, optional check URL) or "-1", "-2", "-3".
+export function update(what, url) {
+    const info = hostInfoObject();
+    if (!info) {
+        return '';
+    }
+    return String(url ? info.Update(what, url) : info.Update(what));
+}
+
 /// The id of the oldest newly received file, or -1 when there is none.
 export function nextReceivedId() {
     const n = netLayerObject();

@@ -6,6 +6,7 @@
 import * as host from './host.js';
 import * as colleagues from './colleague-store.js';
 import {sendFile} from './lan.js';
+import * as office from './office-server.js';
 import {baseName, folderOf, formatSize, formatSpeed, parseResult, timeOfDay} from './format.js';
 
 const kPollMs = 300;
@@ -52,22 +53,31 @@ function statusText(row) {
         }
         return s.done > 0 || s.speed > 1 ? `${s.percent.toFixed(1)}%` : '等待中';
     }
-    const result = parseResult(s.result);
+    const result = resultOf(row);
     if (result.ok) {
         return row.kind === 'send' ? '已送达' : '已接收';
     }
     return result.message || '失败';
 }
 
+// A LAN send's result text starts with its status digit; a transfer through the office server
+// keeps the status in the error state and only the message in the text.
+function resultOf(row) {
+    if (row.relay) {
+        return {ok: row.state.error === 0, message: row.state.result};
+    }
+    return parseResult(row.state.result);
+}
+
 function render(row) {
     const s = row.state;
     const el = row.element;
     el.classList.toggle('over', s.over);
-    el.classList.toggle('failed', s.over && !parseResult(s.result).ok);
+    el.classList.toggle('failed', s.over && !resultOf(row).ok);
     el.querySelector('.name').textContent = baseName(row.kind === 'send' ? s.path : s.savePath);
     el.querySelector('.peer').textContent =
         row.kind === 'send' ? `发给 ${row.peer}` : `来自 ${senderOf(s)}`;
-    el.querySelector('progress').value = s.over && parseResult(s.result).ok ? 100 : s.percent;
+    el.querySelector('progress').value = s.over && resultOf(row).ok ? 100 : s.percent;
     const speed = s.over ? '' : formatSpeed(s.speed);
     el.querySelector('.detail').textContent =
         `${formatSize(s.done)} / ${formatSize(s.size)}${speed ? ' · ' + speed : ''}`;
@@ -137,11 +147,25 @@ function poll() {
     }
 }
 
-/// Sends files to a colleague: one transfer per path. Returns {started, missing}.
-export function sendFiles(colleague, paths) {
+/// Sends files to a colleague: one transfer per path, through the office server when the
+/// colleague is offline and a server is set. Returns {started, missing}.
+export function sendFiles(colleague, paths, presence = '') {
     const started = [];
     const missing = [];
+    const relay = office.relays(presence);
     for (const path of paths) {
+        if (relay) {
+            const connection = office.sendFile(colleague, path);
+            if (!connection) {
+                missing.push(path);
+                continue;
+            }
+            const row = {kind: 'send', connection, relay: true, peer: `${colleague.name} (经服务器)`,
+                         colleagueId: colleague.id};
+            addRow(row);
+            started.push(row);
+            continue;
+        }
         const sent = sendFile(colleague, path);
         if (!sent) {
             missing.push(path);

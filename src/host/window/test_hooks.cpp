@@ -15,6 +15,7 @@
 #include "host/window/main_window.h"
 #include "host/window/window_class.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "platform/upnp_gateway.h"
 #include "script/apartment.h"
 #include "script/interface_table.h"
@@ -167,8 +168,8 @@ private:
     }
     // Calls the function from a worker thread, through the apartment, and logs its result.
     Variant CallLater(const CallArgs& a) {
-        script::DispatchPtr fn = a.Object(0);
-        Variant arg = a[1];
+        const script::DispatchPtr& fn = a.Object(0);
+        const Variant& arg = a[1];
         std::lock_guard lock(gWorkersMutex);
         gWorkers.emplace_back([fn, arg] {
             script::InvokeResult r = script::Apartment::CallFunction(fn, {arg});
@@ -254,6 +255,16 @@ private:
     Variant value_;
 };
 
+// Program starts written to a file instead of performed.
+class RunLog final : public platform::ProgramRunner {
+public:
+    platform::RunResult Run(const platform::RunRequest& request) override {
+        AppendLine(std::getenv("ZV_TEST_RUN_LOG"),
+                   request.file + "\t" + request.parameters + "\t" + request.verb);
+        return {true, 0};
+    }
+};
+
 // Finds no device: what a test run of the program gets, so that it never searches the real LAN.
 class NoGateway : public platform::UpnpGateway {
 public:
@@ -282,6 +293,10 @@ void InstallTestHooks() {
     static NoGatewayFactory noGateway;
     if (IsSet("ZV_TEST_HOOKS")) {
         platform::ServiceSeam<platform::UpnpGatewayFactory>::Install(&noGateway);
+    }
+    static RunLog runLog;
+    if (IsSet("ZV_TEST_RUN_LOG")) {
+        platform::ServiceSeam<platform::ProgramRunner>::Install(&runLog);
     }
 }
 

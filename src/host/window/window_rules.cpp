@@ -102,18 +102,24 @@ std::string JoinDroppedFiles(const std::vector<std::string>& uris) {
 uint32_t KeyStateOf(unsigned gdkModifiers) {
     // GDK bits: shift 1<<0, control 1<<2, mod1 (alt) 1<<3, button1..3 1<<8..1<<10.
     uint32_t state = 0;
-    if (gdkModifiers & (1u << 8))
+    if (gdkModifiers & (1u << 8)) {
         state |= 0x01;  // MK_LBUTTON
-    if (gdkModifiers & (1u << 10))
+    }
+    if (gdkModifiers & (1u << 10)) {
         state |= 0x02;  // MK_RBUTTON
-    if (gdkModifiers & (1u << 0))
+    }
+    if (gdkModifiers & (1u << 0)) {
         state |= 0x04;  // MK_SHIFT
-    if (gdkModifiers & (1u << 2))
+    }
+    if (gdkModifiers & (1u << 2)) {
         state |= 0x08;  // MK_CONTROL
-    if (gdkModifiers & (1u << 9))
+    }
+    if (gdkModifiers & (1u << 9)) {
         state |= 0x10;  // MK_MBUTTON
-    if (gdkModifiers & (1u << 3))
+    }
+    if (gdkModifiers & (1u << 3)) {
         state |= 0x20;  // MK_ALT
+    }
     return state;
 }
 

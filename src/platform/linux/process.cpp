@@ -90,6 +90,7 @@ int ExitCodeOf(int waitStatus) {
 // leave the reaping to us), so it never lingers as a zombie, with or without a main loop.
 RunResult Spawn(const std::vector<std::string>& args, const std::string& folder, bool wait) {
     std::vector<gchar*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(const_cast<gchar*>(arg.c_str()));
     }
