@@ -6,7 +6,7 @@
 namespace zv::desktop {
 
 /// Installs every desktop implementation through its seam (message boxes, clipboard and screen
-/// pictures).
+/// pictures, tray icon, hotkeys, notices).
 void InstallServices();
 
 }  // namespace zv::desktop

@@ -287,11 +287,6 @@ Variant CNetLayer::SaveDialog(const CallArgs&) {
     return NotBuiltYet("INetLayer.SaveDialog");
 }
 
-// FIXME: tray, hotkeys and popups.
-Variant CNetLayer::ShowPop(const CallArgs&) {
-    return NotBuiltYet("INetLayer.ShowPop");
-}
-
 // FIXME: file and system utilities.
 Variant CNetLayer::OutDebugString(const CallArgs&) {
     return NotBuiltYet("INetLayer.OutDebugString");
