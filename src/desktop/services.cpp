@@ -2,7 +2,10 @@
 
 #include "desktop/desktop_pictures.h"
 #include "desktop/file_dialogs.h"
+#include "desktop/hotkeys.h"
 #include "desktop/message_box.h"
+#include "desktop/popup.h"
+#include "desktop/tray_icon.h"
 #include "desktop/window_list.h"
 
 namespace zv::desktop {
@@ -10,6 +13,9 @@ namespace zv::desktop {
 void InstallServices() {
     platform::ServiceSeam<platform::MessageBoxService>::Install(&GtkMessageBoxService());
     platform::ServiceSeam<platform::DesktopPictures>::Install(&GtkDesktopPictures());
+    platform::ServiceSeam<platform::TrayIconService>::Install(&DesktopTrayIconService());
+    platform::ServiceSeam<platform::HotkeyService>::Install(&DesktopHotkeyService());
+    platform::ServiceSeam<platform::PopupService>::Install(&DesktopPopupService());
     platform::ServiceSeam<platform::FileDialogService>::Install(&GtkFileDialogService());
     platform::ServiceSeam<platform::WindowListService>::Install(&X11WindowListService());
 }

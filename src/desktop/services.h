@@ -6,7 +6,7 @@
 namespace zv::desktop {
 
 /// Installs every desktop implementation through its seam (message boxes, clipboard and screen
-/// pictures, file choosers, the window list).
+/// pictures, tray icon, hotkeys, notices, file choosers, the window list).
 void InstallServices();
 
 }  // namespace zv::desktop

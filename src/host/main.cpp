@@ -2,6 +2,8 @@
 #include "desktop/services.h"
 #include "host/command_line.h"
 #include "host/pipe_hooks.h"
+#include "host/presence_hooks.h"
+#include "host/running_copy.h"
 #include "host/startup.h"
 #include "host/window/main_window.h"
 #include "host/window/page_saver.h"
@@ -36,8 +38,10 @@ int main(int argc, char** argv) {
     hooks.run = [&sendPipe](int showMode) {
         zv::host::MainWindowHooks windowHooks;
         sendPipe.Install(windowHooks);
+        zv::host::InstallPresenceHooks(windowHooks);
         zv::host::SetMainWindowHooks(std::move(windowHooks));
         return zv::host::RunMainWindow(showMode);
     };
+    hooks.raiseRunningCopy = [&options] { return zv::host::RaiseRunningCopy(options.pipeSend); };
     return zv::host::RunStartup(zv::host::JoinArguments(argc, argv), options, hooks);
 }

@@ -10,6 +10,10 @@
 
 namespace zv::host {
 
+bool IsPlainStart(std::string_view commandLine) {
+    return commandLine.empty() || commandLine == "-h";
+}
+
 int RunStartup(const std::string& commandLine, settings::CFtsOption& options,
                const StartupHooks& hooks) {
     const ParsedCommandLine parsed = ParseCommandLine(commandLine);
@@ -20,6 +24,11 @@ int RunStartup(const std::string& commandLine, settings::CFtsOption& options,
     }
     if (parsed.update) {
         update::InstallUpdate(parsed.update->archive, parsed.update->target, parsed.hidden);
+        return 0;
+    }
+    // Two copies would only fight over one port and one settings file: a plain start lets the
+    // running one come to front instead.
+    if (IsPlainStart(commandLine) && hooks.raiseRunningCopy && hooks.raiseRunningCopy()) {
         return 0;
     }
     // The command line goes to the running instance on a thread of its own while this one

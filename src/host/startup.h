@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "host/command_line.h"
 
@@ -18,10 +19,18 @@ struct StartupHooks {
     /// Runs the program with the show mode (0 hidden, 1 normal) until it quits; returns the
     /// exit code.
     std::function<int(int showMode)> run;
+    /// Asks a copy of the program already running for this user to bring its window to front;
+    /// true when one took the request.
+    std::function<bool()> raiseRunningCopy;
 };
 
+/// A plain start: no command line at all, or exactly "-h". Such a start while a copy runs only
+/// brings that copy's window to front.
+bool IsPlainStart(std::string_view commandLine);
+
 /// The entry of the program after the settings exist: maintenance switches (which end the
-/// program with 0), the update-install step, forwarding the command line to a running instance,
+/// program with 0), the update-install step, a plain start handing over to a running copy
+/// (which ends the program with 0), forwarding the command line to a running instance,
 /// the registration switches, then the program's run.
 int RunStartup(const std::string& commandLine, settings::CFtsOption& options,
                const StartupHooks& hooks);

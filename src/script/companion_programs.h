@@ -13,6 +13,8 @@ inline constexpr std::string_view kInstaller = "vizezarar";
 inline constexpr std::string_view kPdfViewer = "dizaz";
 /// The screen-capture tool.
 inline constexpr std::string_view kScreenTool = "zvScreen";
+/// The web tool (a separate program).
+inline constexpr std::string_view kWebTool = "veDu";
 /// The uninstaller in the program directory.
 inline constexpr std::string_view kUninstaller = "uninstall";
 /// The removal helper of older installations, in the program directory.

@@ -121,7 +121,7 @@ DispatchPtr CHostInfo::TrayObject() {
     if (!state->tray) {
         auto tray = std::make_shared<CYSysTray>();
         tray->BindAppState(appState_);
-        // FIXME: tray creation (tip, hotkey letter, icon, visibility) with the tray icon.
+        tray->Initialise(options_);
         state->tray = std::move(tray);
     }
     return state->tray;
@@ -133,7 +133,7 @@ Variant CHostInfo::SetZVStateData(const CallArgs& args) {
         return {};
     }
     appState_ = args.Long(0);
-    // FIXME: register the hotkeys from the settings once hotkeys exist.
+    RegisterHotkeysFromSettings();
     return {};
 }
 
@@ -186,21 +186,6 @@ Variant CHostInfo::RegRightMenu(const CallArgs&) {
     request.wait = true;
     const platform::RunResult result = platform::RunProgram(request);
     return Variant::Boolean(result.started && result.exitCode == 1);
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SetHotKey(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.SetHotKey");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SetHotKeyCScreen(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.SetHotKeyCScreen");
-}
-
-// FIXME: host, window and process methods.
-Variant CHostInfo::SetHotKeyWB(const CallArgs&) {
-    return NotBuiltYet("IHostInfo.SetHotKeyWB");
 }
 
 // The menu text the menu pipe hands out (a copy).

@@ -35,6 +35,8 @@ public:
     const std::shared_ptr<pipe::MenuState>& menuState() const { return menuState_; }
 
 private:
+    bool HasNotifyWindow() const;
+    void RegisterHotkeysFromSettings();
     // The tray object of the app state, created on first use; null without an app state.
     DispatchPtr TrayObject();
     // The host identity record, identified on first use.

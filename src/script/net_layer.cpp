@@ -219,11 +219,6 @@ Variant CNetLayer::NULL_Test(const CallArgs&) {
     return NotBuiltYet("INetLayer.NULL_Test");
 }
 
-// FIXME: tray, hotkeys and popups.
-Variant CNetLayer::ShowPop(const CallArgs&) {
-    return NotBuiltYet("INetLayer.ShowPop");
-}
-
 // The module path the file-manager extension registered for its class (the class zv2.so
 // writes, so the answer follows a real registration); false when the key or the value is
 // missing or the module file is gone. regstr is not used.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/variant.h"
 
@@ -38,6 +40,19 @@ public:
     virtual int32_t Handle() const = 0;
     /// The document of the most recent frame that finished loading (null before one).
     virtual DispatchPtr LastFrame() const = 0;
+    /// Posts a numbered command with its two parameters (wParam, lParam).
+    virtual void PostCommandWith(int command, intptr_t wParam, intptr_t lParam) {
+        (void)wParam;
+        (void)lParam;
+        PostCommand(command);
+    }
+    /// Calls a named function of the page; nothing when the page lacks it or the call failed.
+    virtual std::optional<Variant> CallPageFunction(const std::string& name,
+                                                    std::vector<Variant> args) {
+        (void)name;
+        (void)args;
+        return std::nullopt;
+    }
 };
 
 }  // namespace zv::script

@@ -1,5 +1,7 @@
 #include "host/startup.h"
 
+#include "host/running_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -76,6 +78,57 @@ TEST_F(StartupTest, OtherCommandLinesReachTheRunningInstance) {
     EXPECT_EQ(header->command, pipe::kCommandSendFiles);
     EXPECT_EQ(bytes.substr(pipe::PipeHeader::kSize), "\"/tmp/\xB1\xA8\xB8\xE6 1.txt\"");
     EXPECT_EQ(header->length, bytes.size() - pipe::PipeHeader::kSize);
+}
+
+TEST_F(StartupTest, PlainStartsHandOverToARunningCopy) {
+    int asked = 0;
+    hooks_.raiseRunningCopy = [&asked] {
+        ++asked;
+        return true;
+    };
+    const struct {
+        const char* line;
+        bool plain;
+        int exitCode;
+    } cases[] = {
+        {"", true, 0},
+        {"-h", true, 0},
+        {"-H", false, 5},
+        {" -h", false, 5},
+        {"-h -h", false, 5},
+        {"\"/tmp/a\"", false, 5},
+        {"-noautorun", false, 0},
+        {"-RegServer", false, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(IsPlainStart(c.line), c.plain);
+        EXPECT_EQ(RunStartup(c.line, options_, hooks_), c.exitCode);
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(runs_.size(), 4u);  // "-H", " -h", "-h -h" and the path start their own window
+
+    // No copy answers: the plain start runs.
+    hooks_.raiseRunningCopy = [] { return false; };
+    EXPECT_EQ(RunStartup("", options_, hooks_), 5);
+}
+
+TEST_F(StartupTest, RaisingTheRunningCopySendsTheWindowCommand) {
+    EXPECT_FALSE(RaiseRunningCopy(options_.pipeSend));  // nobody runs
+    pipe::YPipe server;
+    ASSERT_TRUE(server.CreateServer(options_.pipeSend, 1024, 1024));
+    auto received = std::async(std::launch::async, [&] {
+        std::string bytes(pipe::PipeHeader::kSize + 8, '\0');
+        server.WaitForClient();
+        bytes.resize(server.Read(bytes.data(), bytes.size(), true));
+        return bytes;
+    });
+    EXPECT_TRUE(RaiseRunningCopy(options_.pipeSend));
+    const auto header = pipe::PipeHeader::Decode(received.get());
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->command, 1u);  // bring to front
+    EXPECT_NE(header->control, 0u);
+    EXPECT_EQ(header->length, 0u);
 }
 
 }  // namespace

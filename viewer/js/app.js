@@ -9,6 +9,7 @@ import {initConversationPanel, offerText, sendToSelected, splitPaths} from './co
 import {colleagueOfCode, handedPaths, startSendMenu} from './send-menu.js';
 import {initIdentityPanel} from './identity-panel.js';
 import {initScreenshot} from './screenshot.js';
+import {initPresence} from './presence.js';
 import {startReceiveServer} from './receive-server.js';
 import {closeAction, focusSettingsPanel, initSettingsPanel} from './settings-panel.js';
 import {initTabs, showTab} from './tabs.js';
@@ -102,6 +103,7 @@ initConversationPanel();
 initScreenshot();
 initToolbox();
 initTransfers();
+initPresence();
 initOfficeServerSetting();
 initUpdatePanel();
 startSendMenu();

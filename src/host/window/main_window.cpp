@@ -104,6 +104,15 @@ public:
 
     script::DispatchPtr LastFrame() const override { return window_.lastFrame(); }
 
+    void PostCommandWith(int command, intptr_t wParam, intptr_t lParam) override {
+        window_.PostCommand(command, wParam, lParam);
+    }
+
+    std::optional<Variant> CallPageFunction(const std::string& name,
+                                            std::vector<Variant> args) override {
+        return window_.bridge().CallFunction(name, std::move(args));
+    }
+
 private:
     MainWindow& window_;
 };

@@ -89,6 +89,9 @@ function sendMessage(peer, text, then) {
 
 // Messages that came in while the page was still starting are in the list already.
 const received = messages.all().filter((m) => m.direction === 'in');
+for (const early of received) {
+    log('message from ' + early.address + ': ' + early.text);
+}
 document.addEventListener('zv:message', ({detail}) => {
     log('message from ' + detail.address + ': ' + detail.text);
     received.push(detail);
