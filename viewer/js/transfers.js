@@ -10,9 +10,18 @@ import * as office from './office-server.js';
 import {baseName, folderOf, formatSize, formatSpeed, parseResult, timeOfDay} from './format.js';
 
 const kPollMs = 300;
+// LAN sends running at once to one colleague; the rest wait their turn in the list. A receiver
+// serves a bounded number of connections per address, and a few streams fill the link anyway.
+const kParallelSendsPerColleague = 4;
 
 const rows = [];
 let timer = null;
+
+// What the page shows of a send that waits for its turn.
+function queuedState(path) {
+    return {path, savePath: '', size: 0, done: 0, percent: 0, speed: 0, over: false, error: 0,
+            result: '', endTime: '', address: '', hostName: ''};
+}
 
 // What the page reads of one record.
 function readState(connection) {
@@ -48,6 +57,9 @@ function senderOf(state) {
 function statusText(row) {
     const s = row.state;
     if (!s.over) {
+        if (row.queued) {
+            return '排队中';
+        }
         if (row.stopping) {
             return '正在取消...';
         }
@@ -101,7 +113,7 @@ function makeElement(row) {
 }
 
 function addRow(row) {
-    row.state = readState(row.connection);
+    row.state = row.queued ? queuedState(row.path) : readState(row.connection);
     row.element = makeElement(row);
     rows.push(row);
     document.getElementById(row.kind === 'send' ? 'send-list' : 'receive-list')
@@ -133,8 +145,9 @@ function poll() {
             addRow({kind: 'receive', connection, id, peer: ''});
         }
     }
+    startQueuedSends();
     for (const row of rows) {
-        if (row.finished) {
+        if (row.finished || row.queued) {
             continue;
         }
         row.state = readState(row.connection);
@@ -147,8 +160,43 @@ function poll() {
     }
 }
 
+function runningSendsTo(colleagueId) {
+    return rows.filter((r) => r.kind === 'send' && !r.relay && !r.queued && !r.finished &&
+        r.colleagueId === colleagueId).length;
+}
+
+// Starts one LAN send of a row; false when the file is not there.
+function startSend(row) {
+    const sent = sendFile(row.colleague, row.path);
+    if (!sent) {
+        return false;
+    }
+    row.connection = sent.connection;
+    row.messageId = sent.messageId;
+    row.queued = false;
+    return true;
+}
+
+// Starts the waiting sends, oldest first, as far as each colleague has room.
+function startQueuedSends() {
+    for (const row of rows) {
+        if (!row.queued || runningSendsTo(row.colleagueId) >= kParallelSendsPerColleague) {
+            continue;
+        }
+        if (startSend(row)) {
+            row.state = readState(row.connection);
+        } else {
+            row.queued = false;
+            row.state = {...row.state, over: true, result: '0\r\n找不到文件'};
+            finish(row);
+        }
+        render(row);
+    }
+}
+
 /// Sends files to a colleague: one transfer per path, through the office server when the
-/// colleague is offline and a server is set. Returns {started, missing}.
+/// colleague is offline and a server is set; at most a few LAN sends to one colleague run at
+/// once and the others wait in the list. Returns {started, missing}.
 export function sendFiles(colleague, paths, presence = '') {
     const started = [];
     const missing = [];
@@ -166,13 +214,12 @@ export function sendFiles(colleague, paths, presence = '') {
             started.push(row);
             continue;
         }
-        const sent = sendFile(colleague, path);
-        if (!sent) {
+        const row = {kind: 'send', connection: null, queued: true, path, colleague,
+                     peer: colleague.name, colleagueId: colleague.id};
+        if (runningSendsTo(colleague.id) < kParallelSendsPerColleague && !startSend(row)) {
             missing.push(path);
             continue;
         }
-        const row = {kind: 'send', connection: sent.connection, messageId: sent.messageId,
-                     peer: colleague.name, colleagueId: colleague.id};
         addRow(row);
         started.push(row);
     }
@@ -182,6 +229,13 @@ export function sendFiles(colleague, paths, presence = '') {
 /// Cancels a send that is still running.
 export function cancel(row) {
     if (row.kind !== 'send' || row.finished) {
+        return;
+    }
+    if (row.queued) {
+        row.queued = false;
+        row.state = {...row.state, over: true, result: '0\r\n您已取消'};
+        render(row);
+        finish(row);
         return;
     }
     row.stopping = true;
