@@ -461,18 +461,6 @@ TEST_F(ScreenToolTest, SaveThatFailsTellsAndKeepsThePictureOnTheClipboard) {
 }
 
 // A port on 127.0.0.1 that nobody uses right now.
-int FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(fd);
-    return bound ? ntohs(address.sin_port) : 0;
-}
-
 TEST_F(ScreenToolTest, ScreenshotButtonOfTheBundledPageSendsThePicture) {
     // The bundled page as shipped, with the harness and the driver; the one colleague is this
     // program itself on 127.0.0.1, so the picture comes back through the receive server.
