@@ -14,9 +14,9 @@ inline constexpr int kShowMaximized = 3;
 
 /// One start of another program.
 struct RunRequest {
-    std::string file;        ///< the program (or document, for verb "open") to start
-    std::string parameters;  ///< command-line parameters, split with shell quoting rules
-    std::string verb;        ///< "" or "open": start it; "runas": start it elevated (pkexec)
+    std::string file{};        ///< the program (or document, for verb "open") to start
+    std::string parameters{};  ///< command-line parameters, split with shell quoting rules
+    std::string verb{};        ///< "" or "open": start it; "runas": start it elevated (pkexec)
     int showCommand = kShowNormal;
     bool wait = false;  ///< wait for the process to end and read its exit code
 };

@@ -52,13 +52,15 @@ TEST_F(NetLayerSystemTest, DiskSizesAndDriveTypes) {
     const Variant free = Call("GetDiskFree", {Variant::String(dir)});
     EXPECT_GT(free.DecimalValue().magnitude, 0u);
     EXPECT_LE(free.DecimalValue().magnitude, uint64_t{vfs.f_blocks} * vfs.f_frsize);
-    for (const char* name : {"GetDiskFree", "GetDiskTotal"})
+    for (const char* name : {"GetDiskFree", "GetDiskTotal"}) {
         EXPECT_EQ(Call(name, {Variant::String(dir + "/missing")}), Variant::DecimalUnsigned(0));
+    }
 
     EXPECT_EQ(Call("DriveType", {Variant::String(dir + "/missing")}), Variant::Long(1));
     struct statvfs shm {};
-    if (statvfs("/dev/shm", &shm) == 0)
+    if (statvfs("/dev/shm", &shm) == 0) {
         EXPECT_EQ(Call("DriveType", {Variant::String("/dev/shm")}), Variant::Long(6));
+    }
     EXPECT_EQ(Call("getOSVersion"), Variant::Long(13));
 }
 

@@ -57,9 +57,9 @@ struct FakeServer {
     std::string reply;
     bool fetchFails = false;
     bool downloadFails = false;
-    std::vector<std::string> downloaded;
-    std::vector<std::string> started;
-    std::vector<float> seen;  // progress values the download saw
+    std::vector<std::string> downloaded{};
+    std::vector<std::string> started{};
+    std::vector<float> seen{};  // progress values the download saw
 
     CheckEnvironment Environment(const std::string& dataDir) {
         CheckEnvironment env;
