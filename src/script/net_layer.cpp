@@ -214,9 +214,11 @@ settings::ConfigArgument CNetLayer::ToConfigArgument(const Variant& value) {
     return arg;
 }
 
-// FIXME: web upload and download (starts an upload of a fixed file).
+// Kept for old pages: answers 0. The upload of a fixed test file to a fixed address of the
+// office server that it once started is not made: no such file or address exists here, and a
+// page must not upload something its user did not choose.
 Variant CNetLayer::NULL_Test(const CallArgs&) {
-    return NotBuiltYet("INetLayer.NULL_Test");
+    return Variant::Long(0);
 }
 
 // The module path the file-manager extension registered for its class (the class zv2.so

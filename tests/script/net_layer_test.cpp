@@ -137,6 +137,8 @@ TEST_F(NetLayerTest, ConstantAndEmptyMembers) {
     EXPECT_EQ(
         Call("NULL_TestServer", {Variant::String(""), Variant::Null(), Variant::Long(-1)}).value(),
         Variant::Long(1));
+    const Variant text = Variant::String("x");
+    EXPECT_EQ(Call("NULL_Test", {text, text, text, text}).value(), Variant::Long(0));
     // These give no value at all, even on a first run.
     ASSERT_EQ(options_.firstRun, 1);
     struct Case {
