@@ -1,8 +1,13 @@
 // The answers of the desktop services in a process without a desktop: nothing chosen, no window
-// found, no page saved. A program with a desktop installs its own through the seams.
+// found, no page saved, no clipboard or screen picture, no tray or notice shown, every hotkey
+// registration failed. A program with a desktop installs its own through the seams.
 #include "base/debug_output.h"
+#include "platform/desktop_pictures.h"
 #include "platform/file_dialog.h"
+#include "platform/hotkeys.h"
 #include "platform/page_saver.h"
+#include "platform/popup_notice.h"
+#include "platform/tray_icon.h"
 #include "platform/window_list.h"
 
 namespace zv::platform {
@@ -41,6 +46,32 @@ public:
     }
 };
 
+class NoTray final : public TrayIconService {
+public:
+    std::unique_ptr<TrayIcon> Create(TrayIconEvents) override { return nullptr; }
+};
+
+class NoHotkeys final : public HotkeyService {
+public:
+    bool Register(int, unsigned, unsigned) override { return false; }
+    bool Unregister(int) override { return false; }
+    void SetHandler(std::function<void(int)>) override {}
+};
+
+class NoPopups final : public PopupService {
+public:
+    bool Show(PopupNotice) override { return false; }
+};
+
+// Without a desktop there is no clipboard and no screen.
+class NoDesktopPictures final : public DesktopPictures {
+public:
+    std::vector<std::string> ClipboardFiles() override { return {}; }
+    bool ClipboardHasPicture() override { return false; }
+    bool SaveClipboardPicture(const std::string&) override { return false; }
+    bool SaveScreenPicture(const std::string&) override { return false; }
+};
+
 }  // namespace
 
 template <>
@@ -58,6 +89,30 @@ WindowListService& ServiceSeam<WindowListService>::DefaultInstance() {
 template <>
 PageSaverService& ServiceSeam<PageSaverService>::DefaultInstance() {
     static NoPageSaver instance;
+    return instance;
+}
+
+template <>
+TrayIconService& ServiceSeam<TrayIconService>::DefaultInstance() {
+    static NoTray instance;
+    return instance;
+}
+
+template <>
+HotkeyService& ServiceSeam<HotkeyService>::DefaultInstance() {
+    static NoHotkeys instance;
+    return instance;
+}
+
+template <>
+PopupService& ServiceSeam<PopupService>::DefaultInstance() {
+    static NoPopups instance;
+    return instance;
+}
+
+template <>
+DesktopPictures& ServiceSeam<DesktopPictures>::DefaultInstance() {
+    static NoDesktopPictures instance;
     return instance;
 }
 
