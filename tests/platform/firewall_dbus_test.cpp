@@ -15,6 +15,7 @@
 
 #include "platform/file_system.h"
 #include "platform/firewall.h"
+#include "testing/bus_stand_in.h"
 #include "testing/private_bus.h"
 #include "testing/temp_dir.h"
 
@@ -47,98 +48,28 @@ constexpr const char* kIntrospection = R"(<node>
 class FakeFirewalld {
 public:
     FakeFirewalld(const std::string& address, std::set<std::string> refused)
-        : refused_(std::move(refused)) {
-        std::promise<bool> ready;
-        auto started = ready.get_future();
-        thread_ = std::thread([this, address, &ready] { Serve(address, ready); });
-        ok_ = started.get();
-    }
-    ~FakeFirewalld() {
-        {
-            std::lock_guard lock(mutex_);
-            if (loop_ != nullptr) {
-                g_main_loop_quit(loop_);
-            }
-        }
-        thread_.join();
-    }
-    bool ok() const { return ok_; }
+        : refused_(std::move(refused)),
+          service_(address, kIntrospection, "org.fedoraproject.FirewallD1",
+                   {{"/org/fedoraproject/FirewallD1", 0},
+                    {"/org/fedoraproject/FirewallD1", 1},
+                    {"/org/fedoraproject/FirewallD1/config", 2},
+                    {"/org/fedoraproject/FirewallD1/config/zone/7", 3}},
+                   [this](const testing::BusStandIn::Call& call, GVariant* parameters,
+                          GDBusMethodInvocation* invocation) {
+                       Handle(call.interface, call.method, parameters, invocation);
+                   }) {}
+    bool ok() const { return service_.ok(); }
     std::vector<std::string> Calls() {
-        std::lock_guard lock(mutex_);
-        return calls_;
+        std::vector<std::string> calls;
+        for (const auto& call : service_.Calls()) {
+            calls.push_back(call.path + " " + call.interface + "." + call.method + call.arguments);
+        }
+        return calls;
     }
 
 private:
-    void Serve(const std::string& address, std::promise<bool>& ready) {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-        bool ok = connection != nullptr && node != nullptr;
-        static const GDBusInterfaceVTable kVTable = {
-            &FakeFirewalld::Dispatch, nullptr, nullptr, {}};
-        const std::pair<const char*, int> objects[] = {
-            {"/org/fedoraproject/FirewallD1", 0},
-            {"/org/fedoraproject/FirewallD1", 1},
-            {"/org/fedoraproject/FirewallD1/config", 2},
-            {"/org/fedoraproject/FirewallD1/config/zone/7", 3},
-        };
-        for (const auto& [path, index] : objects) {
-            ok = ok && g_dbus_connection_register_object(connection, path, node->interfaces[index],
-                                                         &kVTable, this, nullptr, nullptr) != 0;
-        }
-        if (ok) {
-            GVariant* reply = g_dbus_connection_call_sync(
-                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "RequestName", g_variant_new("(su)", "org.fedoraproject.FirewallD1", 4u),
-                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-            ok = reply != nullptr;
-            if (reply != nullptr) {
-                g_variant_unref(reply);
-            }
-        }
-        GMainLoop* loop = g_main_loop_new(context, FALSE);
-        {
-            std::lock_guard lock(mutex_);
-            loop_ = loop;
-        }
-        ready.set_value(ok);
-        if (ok) {
-            g_main_loop_run(loop);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            loop_ = nullptr;
-        }
-        g_main_loop_unref(loop);
-        if (connection != nullptr) {
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        if (node != nullptr) {
-            g_dbus_node_info_unref(node);
-        }
-        g_main_context_pop_thread_default(context);
-        g_main_context_unref(context);
-    }
-
-    static void Dispatch(GDBusConnection*, const gchar*, const gchar* path, const gchar* interface,
-                         const gchar* method, GVariant* parameters,
-                         GDBusMethodInvocation* invocation, gpointer self) {
-        static_cast<FakeFirewalld*>(self)->Handle(path, interface, method, parameters, invocation);
-    }
-
-    void Handle(const std::string& path, const std::string& interface, const std::string& method,
-                GVariant* parameters, GDBusMethodInvocation* invocation) {
-        gchar* args = g_variant_print(parameters, FALSE);
-        std::string call = path + " " + interface + "." + method + args;
-        g_free(args);
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
+    void Handle(const std::string& interface, const std::string& method, GVariant* parameters,
+                GDBusMethodInvocation* invocation) {
         if (method == "getDefaultZone") {
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", "public"));
         } else if (method == "getZoneByName") {
@@ -165,12 +96,8 @@ private:
     }
 
     std::set<std::string> refused_;
-    std::set<std::string> added_;
-    std::mutex mutex_;
-    std::vector<std::string> calls_;
-    GMainLoop* loop_ = nullptr;
-    std::thread thread_;
-    bool ok_ = false;
+    std::set<std::string> added_;  // touched only on the stand-in's thread
+    testing::BusStandIn service_;
 };
 
 // Points the system bus at an address for the lifetime of the object.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/power.h"
+#include "testing/bus_stand_in.h"
 #include "testing/private_bus.h"
 
 namespace zv::platform {
@@ -27,106 +28,36 @@ constexpr const char* kIntrospection = R"(<node>
   </interface>
 </node>)";
 
-// Serves the login manager's methods on its own thread and records every call.
+// Serves the login manager's methods on the private bus and records every call.
 class FakeLogin {
 public:
-    FakeLogin(const std::string& address, bool refuse) : refuse_(refuse) {
-        std::promise<bool> ready;
-        auto started = ready.get_future();
-        thread_ = std::thread([this, address, &ready] { Serve(address, ready); });
-        ok_ = started.get();
-    }
-    ~FakeLogin() {
-        {
-            std::lock_guard lock(mutex_);
-            if (loop_ != nullptr)
-                g_main_loop_quit(loop_);
-        }
-        thread_.join();
-    }
-    bool ok() const { return ok_; }
+    FakeLogin(const std::string& address, bool refuse)
+        : service_(
+              address, kIntrospection, "org.freedesktop.login1",
+              {{"/org/freedesktop/login1", 0}, {"/org/freedesktop/login1/session/_31", 1}},
+              [refuse](const testing::BusStandIn::Call& call, GVariant*,
+                       GDBusMethodInvocation* invocation) {
+                  if (refuse) {
+                      g_dbus_method_invocation_return_dbus_error(
+                          invocation, "org.freedesktop.DBus.Error.AccessDenied", "not allowed");
+                  } else if (call.method == "GetSessionByPID") {
+                      g_dbus_method_invocation_return_value(
+                          invocation, g_variant_new("(o)", "/org/freedesktop/login1/session/_31"));
+                  } else {
+                      g_dbus_method_invocation_return_value(invocation, nullptr);
+                  }
+              }) {}
+    bool ok() const { return service_.ok(); }
     std::vector<std::string> Calls() {
-        std::lock_guard lock(mutex_);
-        return calls_;
+        std::vector<std::string> calls;
+        for (const auto& call : service_.Calls()) {
+            calls.push_back(call.path + " " + call.method + call.arguments);
+        }
+        return calls;
     }
 
 private:
-    void Serve(const std::string& address, std::promise<bool>& ready) {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-        static const GDBusInterfaceVTable kVTable = {&FakeLogin::Dispatch, nullptr, nullptr, {}};
-        bool ok = connection != nullptr && node != nullptr &&
-                  g_dbus_connection_register_object(connection, "/org/freedesktop/login1",
-                                                    node->interfaces[0], &kVTable, this, nullptr,
-                                                    nullptr) != 0 &&
-                  g_dbus_connection_register_object(
-                      connection, "/org/freedesktop/login1/session/_31", node->interfaces[1],
-                      &kVTable, this, nullptr, nullptr) != 0;
-        if (ok) {
-            GVariant* reply = g_dbus_connection_call_sync(
-                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "RequestName", g_variant_new("(su)", "org.freedesktop.login1", 4u),
-                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-            ok = reply != nullptr;
-            if (reply != nullptr)
-                g_variant_unref(reply);
-        }
-        GMainLoop* loop = g_main_loop_new(context, FALSE);
-        {
-            std::lock_guard lock(mutex_);
-            loop_ = loop;
-        }
-        ready.set_value(ok);
-        if (ok)
-            g_main_loop_run(loop);
-        {
-            std::lock_guard lock(mutex_);
-            loop_ = nullptr;
-        }
-        g_main_loop_unref(loop);
-        if (connection != nullptr) {
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-        }
-        if (node != nullptr)
-            g_dbus_node_info_unref(node);
-        g_main_context_pop_thread_default(context);
-        g_main_context_unref(context);
-    }
-
-    static void Dispatch(GDBusConnection*, const gchar*, const gchar* path, const gchar*,
-                         const gchar* method, GVariant* parameters,
-                         GDBusMethodInvocation* invocation, gpointer self) {
-        auto* fake = static_cast<FakeLogin*>(self);
-        gchar* args = g_variant_print(parameters, FALSE);
-        {
-            std::lock_guard lock(fake->mutex_);
-            fake->calls_.push_back(std::string(path) + " " + method + args);
-        }
-        g_free(args);
-        if (fake->refuse_) {
-            g_dbus_method_invocation_return_dbus_error(
-                invocation, "org.freedesktop.DBus.Error.AccessDenied", "not allowed");
-        } else if (std::string(method) == "GetSessionByPID") {
-            g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(o)", "/org/freedesktop/login1/session/_31"));
-        } else {
-            g_dbus_method_invocation_return_value(invocation, nullptr);
-        }
-    }
-
-    bool refuse_;
-    bool ok_ = false;
-    std::mutex mutex_;
-    GMainLoop* loop_ = nullptr;
-    std::vector<std::string> calls_;
-    std::thread thread_;
+    testing::BusStandIn service_;
 };
 
 TEST(PowerTest, EachShutdownFlagMakesItsLoginManagerRequest) {
