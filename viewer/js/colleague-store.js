@@ -4,10 +4,12 @@
 // Outside the program the list lives in memory only.
 
 import * as host from './host.js';
-import {isValidUserId, low32} from './identity.js';
+import {low32} from './identity.js';
+import {clashIndex, kFields, normalized, validate} from './colleague-rules.js';
+
+export {validate};
 
 const kFile = ':data:colleagues.xml';
-const kFields = ['name', 'id', 'address', 'port', 'folder'];
 // The document's parser takes no self-closing root, and texts are stored as they are (no
 // entities), so a text may not hold the characters that start or end a tag.
 const kEmptyList = '<colleagues></colleagues>';
@@ -35,7 +37,7 @@ function open() {
             c[field] = String(doc.getItemChildText('colleague', field, i) || '').trim();
         }
         if (validate(c) === '') {
-            colleagues.push(c);
+            colleagues.push(normalized(c));
         }
     }
 }
@@ -55,41 +57,6 @@ function store() {
     return Boolean(doc.save());
 }
 
-/// Why a colleague cannot be kept ('' when it can).
-export function validate(c) {
-    if (!String(c.name || '').trim()) {
-        return '请填写姓名';
-    }
-    if (kFields.some((field) => /[<>]/.test(String(c[field] || '')))) {
-        return '不能含有 < 或 >';
-    }
-    if (!isValidUserId(String(c.id || '').trim())) {
-        return '用户编号必须是 1 到 2147483647 之间的整数';
-    }
-    if (!/^[A-Za-z0-9.:\-]+$/.test(String(c.address || '').trim())) {
-        return '请填写对方的地址 (如 192.168.1.20)';
-    }
-    const port = Number(c.port);
-    if (!Number.isInteger(port) || port < 1 || port > 65535) {
-        return '端口必须是 1 到 65535 之间的整数';
-    }
-    const folder = String(c.folder || '').trim();
-    if (folder !== '' && !folder.startsWith('/')) {
-        return '接收目录必须是完整路径 (以 / 开头)';
-    }
-    return '';
-}
-
-function normalized(c) {
-    return {
-        name: String(c.name).trim(),
-        id: String(c.id).trim(),
-        address: String(c.address).trim(),
-        port: String(Number(c.port)),
-        folder: String(c.folder || '').trim(),
-    };
-}
-
 /// All colleagues, in list order (copies).
 export function list() {
     open();
@@ -105,7 +72,7 @@ export function save(c, index = -1) {
         return problem;
     }
     const entry = normalized(c);
-    const clash = colleagues.findIndex((o, i) => i !== index && o.id === entry.id);
+    const clash = clashIndex(colleagues, entry, index);
     if (clash >= 0) {
         return `用户编号 ${entry.id} 已属于 ${colleagues[clash].name}`;
     }

@@ -1,4 +1,6 @@
-// Texts the panels show: sizes, speeds, times and the transfer result texts.
+// Texts the panels show: sizes, speeds, times and the transfer result texts. Times are always
+// 24-hour, in one form: "14:03:27", with the date before it ("2026-12-13 14:03:27") when it is
+// not today.
 
 const kUnits = ['B', 'KB', 'MB', 'GB', 'TB'];
 
@@ -19,9 +21,24 @@ export function formatSpeed(bytesPerSecond) {
     return value > 1 ? `${formatSize(value)}/s` : '';
 }
 
-/// The time of day, "14:03:27".
+const two = (n) => String(n).padStart(2, '0');
+
+/// The time of day, "14:03:27" (24-hour, local time).
 export function timeOfDay(date = new Date()) {
-    return date.toLocaleTimeString('zh-CN', {hour12: false});
+    const d = date instanceof Date ? date : new Date(date);
+    return `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+}
+
+/// The date, "2026-12-13" (local time).
+export function dayOf(date = new Date()) {
+    const d = date instanceof Date ? date : new Date(date);
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}
+
+/// A moment as the timeline shows it: the time of day when it is today, else date and time.
+export function whenText(time, now = new Date()) {
+    const d = new Date(time);
+    return dayOf(d) === dayOf(now) ? timeOfDay(d) : `${dayOf(d)} ${timeOfDay(d)}`;
 }
 
 /// A result text ("1\r\n{msgid:7}", "0\r\n您已取消", ...) as {ok, message}.
@@ -51,4 +68,9 @@ export function folderOf(path) {
 export function joinPath(folder, name) {
     const base = String(folder).replace(/[\\/]+$/, '');
     return `${base}/${name}`;
+}
+
+/// Paths of a file list as the program hands them over: separated by "|" (or line ends).
+export function splitPaths(text) {
+    return String(text).split(/[|\r\n]+/).map((p) => p.trim()).filter((p) => p !== '');
 }

@@ -144,7 +144,8 @@ MainWindow::MainWindow(settings::CFtsOption& options, MainWindowHooks hooks)
     gtk_window_set_default_size(GTK_WINDOW(window_), appState_.minTrackWidth,
                                 appState_.minTrackHeight);
 
-    page_ = std::make_unique<PageHost>(bridge_, platform::ProgramDirectory());
+    page_ =
+        std::make_unique<PageHost>(bridge_, platform::ProgramDirectory(), options.dataDirectory);
     // The page's cookies and the program's own HTTP requests share one cookie file.
     const std::string cookieFile = options.dataDirectory + "cookies.txt";
     page_->PersistCookies(cookieFile);

@@ -53,8 +53,21 @@ bool SandboxAvailable() {
     return g_spawn_check_wait_status(status, nullptr) != FALSE;
 }
 
-PageHost::PageHost(BridgeServer& bridge, const std::string& extensionFolder) : bridge_(bridge) {
-    context_ = webkit_web_context_new();
+PageHost::PageHost(BridgeServer& bridge, const std::string& extensionFolder,
+                   const std::string& dataFolder)
+    : bridge_(bridge) {
+    if (dataFolder.empty()) {
+        context_ = webkit_web_context_new();
+    } else {
+        // The page's own storage (IndexedDB, local storage) and WebKit's caches live in the
+        // program's data folder, so the page's history survives restarts and moves with it.
+        const std::string data = dataFolder + "webdata";
+        const std::string cache = dataFolder + "webcache";
+        WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+            "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        context_ = webkit_web_context_new_with_website_data_manager(manager);
+        g_object_unref(manager);
+    }
     sandboxed_ = SandboxAvailable();
     if (sandboxed_) {
         // Inside the sandbox the web process sees only what is added here: the extension's

@@ -18,8 +18,11 @@ namespace zv::host {
 class PageHost {
 public:
     /// Creates the context (extension folder = the program folder, the bridge socket as
-    /// initialisation data, sandbox where the system allows it) and the view.
-    PageHost(BridgeServer& bridge, const std::string& extensionFolder);
+    /// initialisation data, sandbox where the system allows it) and the view. With a data
+    /// folder (ending in a separator) the page's website data and caches are kept in its
+    /// "webdata" and "webcache" folders; without one WebKit's defaults apply.
+    PageHost(BridgeServer& bridge, const std::string& extensionFolder,
+             const std::string& dataFolder = "");
     ~PageHost();
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
