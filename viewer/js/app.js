@@ -6,6 +6,9 @@ import {addActivity, describeDrop, setDragOver} from './activity.js';
 import * as colleagues from './colleague-store.js';
 import {initColleaguesPanel, select as selectColleague} from './colleagues-panel.js';
 import {initConversationPanel, offerText, sendToSelected, splitPaths} from './conversation-panel.js';
+import {initConversations} from './conversations.js';
+import {initTimeline} from './timeline-view.js';
+import {initCardPanel, renderCard} from './card-panel.js';
 import {colleagueOfCode, handedPaths, startSendMenu} from './send-menu.js';
 import {initIdentityPanel} from './identity-panel.js';
 import {initScreenshot} from './screenshot.js';
@@ -77,6 +80,8 @@ on('quit', ({fromClose}) => {
 document.addEventListener('zv:message', ({detail}) => {
     addActivity(`${detail.peer} 发来消息`);
 });
+// The history loads in the background; what arrives meanwhile joins it.
+initConversations();
 document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
     if (change === 'added' && row.kind === 'receive') {
         addActivity(`开始接收 ${baseName(row.state.savePath)}`);
@@ -91,7 +96,10 @@ document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
 
 document.getElementById('version').textContent = host.version() ? `版本 ${host.version()}` : '';
 initTabs();
-initIdentityPanel(restartServer);
+initIdentityPanel(() => {
+    restartServer();
+    renderCard();
+});
 initSettingsPanel(restartServer);
 if (host.isHosted()) {
     restartServer();
@@ -99,7 +107,9 @@ if (host.isHosted()) {
     document.getElementById('message').textContent = '未在泽维办公程序中运行';
 }
 initColleaguesPanel();
+initTimeline();
 initConversationPanel();
+initCardPanel();
 initScreenshot();
 initToolbox();
 initTransfers();

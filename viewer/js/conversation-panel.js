@@ -1,53 +1,81 @@
-// The conversation panel: what goes to the chosen colleague. A probe button with the answer,
-// the message field, and the file field (several paths separated by "|"); files dropped on
-// the page go the same way.
+// The conversation panel: the timeline of the chosen colleague (or of an unknown sender), a
+// probe button with the answer, "清空记录", the message field and the file field (several
+// paths separated by "|"); files dropped on the page go the same way. Colleagues ticked in the
+// list all get what is sent, each in their own conversation and transfer rows.
 
 import * as panel from './colleagues-panel.js';
+import * as conversations from './conversations.js';
 import * as messages from './messages.js';
 import * as transfers from './transfers.js';
+import {joinHostPort} from './address.js';
+import {splitPaths} from './format.js';
+import {renderTimeline} from './timeline-view.js';
+
+export {splitPaths};
 
 function showMessage(text) {
     document.getElementById('message').textContent = text;
 }
 
+/// Whom a send goes to now: the ticked colleagues, else the chosen one.
+export function targets() {
+    const picked = panel.pickedColleagues();
+    if (picked.length > 0) {
+        return picked;
+    }
+    const colleague = panel.selected();
+    return colleague ? [colleague] : [];
+}
+
 function render(colleague) {
-    document.getElementById('peer-title').textContent =
-        colleague ? `${colleague.name} (${colleague.address}:${colleague.port})` : '选择一位同事';
+    const key = conversations.shown();
+    let title = '选择一位同事';
+    if (colleague) {
+        title = `${colleague.name} (${joinHostPort(colleague.address, colleague.port)})`;
+    } else if (key) {
+        title = panel.unknownName(key);
+    }
+    document.getElementById('peer-title').textContent = title;
     document.getElementById('peer-presence').textContent =
         colleague ? panel.presenceText(panel.presenceOf(colleague.id)) : '';
     document.getElementById('peer-presence').dataset.presence =
         colleague ? panel.presenceOf(colleague.id) : '';
-    for (const id of ['probe', 'message-form', 'file-form']) {
-        const el = document.getElementById(id);
-        const controls = el.tagName === 'FORM' ? el.elements : [el];
-        for (const control of controls) {
-            control.disabled = !colleague;
+    document.getElementById('probe').disabled = !colleague;
+    document.getElementById('clear-history').disabled = !key;
+    const to = targets();
+    for (const id of ['message-form', 'file-form']) {
+        for (const control of document.getElementById(id).elements) {
+            control.disabled = to.length === 0;
         }
     }
+    const line = document.getElementById('send-targets');
+    line.hidden = to.length < 2;
+    line.textContent = to.length < 2 ? ''
+        : `将一起发送给 ${to.length} 位同事: ${to.map((c) => c.name).join(', ')}`;
+    renderTimeline();
 }
 
-/// Paths of a file list as the program hands them over: separated by "|" (or line ends).
-export function splitPaths(text) {
-    return String(text).split(/[|\r\n]+/).map((p) => p.trim()).filter((p) => p !== '');
-}
-
-/// Sends files to the chosen colleague; false when nobody is chosen.
+/// Sends files to the chosen colleague (or every ticked one); false when nobody is chosen.
 export function sendToSelected(paths) {
-    const colleague = panel.selected();
-    if (!colleague) {
+    const to = targets();
+    if (to.length === 0) {
         document.getElementById('file-form').elements.path.value = paths.join('|');
         showMessage('请先选择接收文件的同事');
         return false;
     }
-    const presence = panel.presenceOf(colleague.id);
-    const {started, missing} = transfers.sendFiles(colleague, paths, presence);
-    if (missing.length > 0) {
-        showMessage(`找不到文件: ${missing.join(', ')}`);
-    } else if (started.some((row) => row.relay)) {
-        showMessage(`${colleague.name} 不在线, 正在通过公司服务器发送 ${started.length} 个文件`);
-    } else {
-        showMessage(`正在发送 ${started.length} 个文件给 ${colleague.name}`);
+    const texts = [];
+    for (const colleague of to) {
+        const presence = panel.presenceOf(colleague.id);
+        const {started, missing} = transfers.sendFiles(colleague, paths, presence);
+        if (missing.length > 0) {
+            showMessage(`找不到文件: ${missing.join(', ')}`);
+            return true;
+        }
+        texts.push(started.some((row) => row.relay)
+            ? `${colleague.name} 不在线, 经公司服务器发送 ${started.length} 个文件`
+            : `正在发送 ${started.length} 个文件给 ${colleague.name}`);
     }
+    showMessage(texts.join('; '));
     return true;
 }
 
@@ -62,21 +90,36 @@ export function offerText(text) {
 export function initConversationPanel() {
     panel.onSelect(render);
     render(panel.selected());
+    conversations.onChange((change) => {
+        if (change === 'loaded') {
+            render(panel.selected());
+        }
+    });
     document.getElementById('probe').addEventListener('click', () => {
         const colleague = panel.selected();
         if (colleague) {
             panel.probeOne(colleague);
         }
     });
+    document.getElementById('clear-history').addEventListener('click', () => {
+        const key = conversations.shown();
+        if (key && window.confirm(`清空与 ${document.getElementById('peer-title').textContent}` +
+                                  ' 的全部记录?')) {
+            conversations.clear(key);
+            showMessage('记录已清空');
+        }
+    });
     document.getElementById('message-form').addEventListener('submit', (event) => {
         event.preventDefault();
-        const colleague = panel.selected();
         const field = event.target.elements.text;
         const text = field.value;
-        if (!colleague || text.trim() === '') {
+        const to = targets();
+        if (to.length === 0 || text.trim() === '') {
             return;
         }
-        messages.send(colleague, text);
+        for (const colleague of to) {
+            messages.send(colleague, text);
+        }
         field.value = '';
     });
     document.getElementById('file-form').addEventListener('submit', (event) => {

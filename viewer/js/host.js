@@ -168,3 +168,21 @@ export function startMenuServer() {
     const info = hostInfoObject();
     return info ? Number(info.StartBroad(1)) === 1 : false;
 }
+
+/// Opens a file with the desktop's program for it.
+export function openFile(path) {
+    const n = netLayerObject();
+    return n ? Number(n.ShellOpenFile(path)) : 0;
+}
+
+/// Shows a file in its folder in the file manager.
+export function showInFolder(path) {
+    const n = netLayerObject();
+    return n ? Number(n.OrientationFile(path)) : 0;
+}
+
+/// Every address of this computer ("a;b;"), '' outside the program.
+export function allAddresses() {
+    const info = hostInfoObject();
+    return info ? String(info.AllIp() || '') : '';
+}

@@ -46,6 +46,8 @@ export function sendMessage(colleague, text, done) {
     request.open('POST', peerUrl(colleague), true);
     request.setRequestHeader('CMD2', 'SendMsg');
     request.setRequestHeader('ri', String(colleague.id));
+    // Who sends: the receiver files the message under this id (old receivers ignore it).
+    request.setRequestHeader('si', me().id);
     request.send(String(text));
     return true;
 }

@@ -36,7 +36,7 @@ function onServerEvent(number, value, first, second) {
         case kEventSenderFolder:
             return folderForSender(Number(value));
         case kEventMessage:
-            messages.received(String(first || ''), String(second || ''));
+            messages.received(String(first || ''), String(second || ''), Number(value) || 0);
             return undefined;
         default:
             return undefined;
