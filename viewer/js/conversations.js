@@ -15,6 +15,10 @@ let loaded = false;
 const listeners = [];
 const entryOfRow = new WeakMap();
 const extraCandidates = [];
+let markLoaded;
+const loadedOnce = new Promise((resolve) => {
+    markLoaded = resolve;
+});
 
 function tell(change, entry) {
     for (const listener of listeners) {
@@ -198,4 +202,15 @@ export async function initConversations() {
     await Promise.all(early.map(save));
     trim();
     tell('loaded', null);
+    markLoaded();
+}
+
+/// Resolves once the history has loaded.
+export function whenLoaded() {
+    return loadedOnce;
+}
+
+/// Resolves once every entry so far has been written to the store.
+export function whenSaved() {
+    return Promise.all(entries.map((e) => e.saving));
 }

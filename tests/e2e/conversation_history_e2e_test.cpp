@@ -1,0 +1,55 @@
+// The bundled page's conversations over three starts on one data folder: what was said and
+// sent is filed per colleague, kept in the page's storage inside the data folder, comes back
+// after a restart, and a cleared conversation stays cleared (pages/conversation_driver.js).
+#include <filesystem>
+
+#include "page_test.h"
+
+namespace zv {
+namespace {
+
+using namespace e2e;
+
+class ConversationHistoryTest : public PageTest {};
+
+TEST_F(ConversationHistoryTest, ConversationsSurviveRestartsAndStayApart) {
+    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
+    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
+    std::ofstream(programDir_ / "viewer/conversation_driver.js")
+        << PageSource("conversation_driver.js");
+    std::ofstream(programDir_ / "viewer/viewer.html")
+        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
+                   "<script src=\"harness.js\"></script>\n"
+                   "<script type=\"module\" src=\"conversation_driver.js\"></script>\n</body>");
+    const std::string port = std::to_string(FreeLoopbackPort());
+    const std::string data = home_.home() + "/.config/zv/data/";
+    const std::string saveDir = home_.root() + "/recv/";
+    const std::string file = home_.root() + "/note.txt";
+    fs::create_directories(data);
+    fs::create_directories(saveDir);
+    testing::WriteFile(file, "a short note\n");
+    testing::WriteFile(data + "colleagues.xml",
+                       "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues><colleague>"
+                       "<name>zhang</name><id>1001</id><address>127.0.0.1</address><port>" +
+                           port + "</port><folder></folder></colleague></colleagues>");
+    const int expectedChecks[] = {12, 6, 3};
+    for (int round = 1; round <= 3; ++round) {
+        testing::WriteFile(data + "config.ini",
+                           "[client]\nclientport=" + port + "\n[server]\nserverport=" + port +
+                               "\nsavedir=" + saveDir +
+                               "\n[dll]\nuserId=1001\nuserName=zhang\ne2eFile=" + file +
+                               "\ne2eRound=" + std::to_string(round) + "\n");
+        const Outcome outcome = Run({}, {});
+        EXPECT_EQ(outcome.exitCode, 0) << "round " << round << "\n" << outcome.standardError;
+        EXPECT_EQ(PassedChecks(outcome.log), expectedChecks[round - 1]) << "round " << round << "\n"
+                                                                        << Joined(outcome.log);
+        EXPECT_TRUE(Contains(outcome.log, "end " + std::to_string(round) + " 0"))
+            << Joined(outcome.log);
+        fs::remove(home_.root() + "/page.log");
+    }
+    // The page's storage lives in the data folder, where it moves with the profile.
+    EXPECT_TRUE(fs::is_directory(data + "webdata"));
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,122 @@
+// Drives the bundled page over three starts of the program on one data folder. Round 1: a
+// message and a file to this program itself (its own colleague), messages from an unknown
+// address and from two colleagues behind one address, all filed in their conversations.
+// Round 2: everything is there again, unread counts included; one conversation is cleared.
+// Round 3: the cleared conversation stays empty.
+import * as host from './js/host.js';
+import * as store from './js/colleague-store.js';
+import * as conversations from './js/conversations.js';
+import * as messages from './js/messages.js';
+import * as panel from './js/colleagues-panel.js';
+
+const round = Number(host.getConfig('e2eRound'));
+const self = store.list()[0];
+const selfKey = `id:${self.id}`;
+const kText = '你好 中文, 第一行 第二行';
+
+function end(code) {
+    log(`end ${round} ${code}`);
+    t.Quit(code);
+}
+
+setTimeout(() => {
+    log('FAIL time-out in round ' + round);
+    end(3);
+}, 18000);
+
+function waitFor(what, cond, then, ms = 10000) {
+    const until = Date.now() + ms;
+    const step = () => {
+        if (cond()) {
+            then();
+        } else if (Date.now() > until) {
+            log('FAIL waiting for ' + what);
+            end(3);
+        } else {
+            setTimeout(step, 20);
+        }
+    };
+    step();
+}
+
+const summary = (key) => conversations.entriesOf(key)
+    .map((e) => `${e.kind}/${e.direction}/${e.kind === 'message' ? e.text : e.name}/${e.state}`);
+const badgeOf = (id) => {
+    const li = document.querySelector(`#colleague-list li[data-id="${id}"] .unread`);
+    return li ? li.textContent : 'no row';
+};
+const expectedSelf = [`message/out/${kText}/delivered`, `message/in/${kText}/`,
+                      'file/out/note.txt/done', 'file/in/note.txt/done'];
+
+function roundOne() {
+    // Two colleagues behind one address, with their own ports and ids.
+    check('saved 2002', store.save({name: '李四', id: '2002', address: '127.0.0.2:9001'}), '');
+    check('saved 2003', store.save({name: '王五', id: '2003', address: '127.0.0.2', port: '9002'}),
+          '');
+    panel.select(self.id);
+    const form = document.getElementById('message-form');
+    form.elements.text.value = kText;
+    form.requestSubmit();
+    waitFor('the message back', () => summary(selfKey).length >= 2, () => {
+        const file = String(host.getConfig('e2eFile'));
+        const files = document.getElementById('file-form');
+        files.elements.path.value = file;
+        files.requestSubmit();
+        waitFor('the file both ways', () => conversations.entriesOf(selfKey)
+            .filter((e) => e.kind === 'file' && e.state === 'done').length === 2, afterFile);
+    });
+}
+
+function afterFile() {
+    check('own conversation', summary(selfKey).sort().join(' | '),
+          [...expectedSelf].sort().join(' | '));
+    messages.received('127.0.0.2', '来自李四', 2002);
+    messages.received('127.0.0.2', '来自王五', 2003);
+    messages.received('127.0.0.2', '不知是谁', 0);
+    messages.received('127.0.0.9', '陌生人', 0);
+    check('李四 apart', summary('id:2002').join(), 'message/in/来自李四/');
+    check('王五 apart', summary('id:2003').join(), 'message/in/来自王五/');
+    check('one address, no id', summary('addr:127.0.0.2').join(), 'message/in/不知是谁/');
+    check('unknown address', summary('addr:127.0.0.9').join(), 'message/in/陌生人/');
+    check('unread badge', badgeOf('2002'), '1');
+    const items = document.querySelectorAll('#message-list > li');
+    check('timeline shows the conversation', items.length, 4);
+    check('newest last', items[items.length - 1].classList.contains('file'), true);
+    const list = document.getElementById('message-list');
+    check('newest in view', list.scrollHeight - list.scrollTop - list.clientHeight < 2, true);
+    const received = [...items].find((li) => li.classList.contains('in') &&
+                                     li.classList.contains('file'));
+    check('received file offers open',
+          received && [...received.querySelectorAll('button')].map((b) => b.textContent).join(),
+          '打开,打开所在文件夹');
+    conversations.whenSaved().then(() => end(0));
+}
+
+function roundTwo() {
+    check('own conversation kept', summary(selfKey).sort().join(' | '),
+          [...expectedSelf].sort().join(' | '));
+    check('李四 kept', summary('id:2002').join(), 'message/in/来自李四/');
+    check('unknown kept', summary('addr:127.0.0.9').join(), 'message/in/陌生人/');
+    check('unread kept', badgeOf('2002'), '1');
+    panel.select('2002');
+    check('read once shown', badgeOf('2002'), '');
+    conversations.clear('id:2003');
+    check('cleared', summary('id:2003').length, 0);
+    conversations.whenSaved().then(() => setTimeout(() => end(0), 300));
+}
+
+function roundThree() {
+    check('still cleared', summary('id:2003').length, 0);
+    check('still read', badgeOf('2002'), '');
+    check('others stay', summary(selfKey).length, 4);
+    end(0);
+}
+
+conversations.whenLoaded().then(() => {
+    try {
+        [roundOne, roundTwo, roundThree][round - 1]();
+    } catch (e) {
+        log('FAIL exception ' + e);
+        end(3);
+    }
+});
