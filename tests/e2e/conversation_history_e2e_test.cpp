@@ -28,17 +28,21 @@ TEST_F(ConversationHistoryTest, ConversationsSurviveRestartsAndStayApart) {
     fs::create_directories(data);
     fs::create_directories(saveDir);
     testing::WriteFile(file, "a short note\n");
+    const std::string folder = home_.root() + "/folder";
+    fs::create_directories(folder + "/sub");
+    testing::WriteFile(folder + "/a.txt", "first\n");
+    testing::WriteFile(folder + "/sub/b.txt", "second\n");
     testing::WriteFile(data + "colleagues.xml",
                        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues><colleague>"
                        "<name>zhang</name><id>1001</id><address>127.0.0.1</address><port>" +
                            port + "</port><folder></folder></colleague></colleagues>");
-    const int expectedChecks[] = {12, 6, 3};
+    const int expectedChecks[] = {15, 6, 3};
     for (int round = 1; round <= 3; ++round) {
-        testing::WriteFile(data + "config.ini",
-                           "[client]\nclientport=" + port + "\n[server]\nserverport=" + port +
-                               "\nsavedir=" + saveDir +
-                               "\n[dll]\nuserId=1001\nuserName=zhang\ne2eFile=" + file +
-                               "\ne2eRound=" + std::to_string(round) + "\n");
+        testing::WriteFile(
+            data + "config.ini",
+            "[client]\nclientport=" + port + "\n[server]\nserverport=" + port +
+                "\nsavedir=" + saveDir + "\n[dll]\nuserId=1001\nuserName=zhang\ne2eFile=" + file +
+                "\ne2eFolder=" + folder + "\ne2eRound=" + std::to_string(round) + "\n");
         const Outcome outcome = Run({}, {});
         EXPECT_EQ(outcome.exitCode, 0) << "round " << round << "\n" << outcome.standardError;
         EXPECT_EQ(PassedChecks(outcome.log), expectedChecks[round - 1]) << "round " << round << "\n"

@@ -54,3 +54,15 @@ test('a received file goes to the conversation of the si in its record', () => {
     assert.equal(fileConversation({hostName: '{msgid:1,si:0}', address: '10.0.0.7'},
                                   colleagues).key, 'addr:10.0.0.7');
 });
+
+test('folders among the paths go as their files, and the user is told how', async () => {
+    const {expandFolders, folderNotice} = await import('../../viewer/js/folder-paths.js');
+    const tree = {'/d': ['/d/a.txt', '/d/sub/b.txt'], '/big': null, '/none': []};
+    const fileSystem = {isDir: (p) => p in tree, list: (p) => tree[p]};
+    const out = expandFolders(['/x.txt', '/d', '/big', '/none'], fileSystem);
+    assert.deepEqual(out.files, ['/x.txt', '/d/a.txt', '/d/sub/b.txt']);
+    assert.equal(folderNotice(out, 5000),
+                 '文件夹 /d 将以其中的 2 个文件发送, 对方收到的是单个文件 (不保留子文件夹); ' +
+                 '文件夹 /big 中的文件超过 5000 个, 未发送, 请分批发送; 文件夹 /none 中没有文件');
+    assert.equal(folderNotice(expandFolders(['/x.txt'], fileSystem), 5000), '');
+});

@@ -10,6 +10,11 @@ import * as transfers from './transfers.js';
 import {joinHostPort} from './address.js';
 import {splitPaths} from './format.js';
 import {renderTimeline} from './timeline-view.js';
+import * as host from './host.js';
+import {expandFolders, folderNotice, listedFiles} from './folder-paths.js';
+
+// A folder of more entries than this is not sent in one go.
+const kFolderLimit = 5000;
 
 export {splitPaths};
 
@@ -63,10 +68,16 @@ export function sendToSelected(paths) {
         showMessage('请先选择接收文件的同事');
         return false;
     }
+    const expanded = expandFolders(paths, host.folderFileSystem(kFolderLimit, listedFiles));
+    const notice = folderNotice(expanded, kFolderLimit);
+    if (expanded.files.length === 0) {
+        showMessage(notice || '没有可发送的文件');
+        return true;
+    }
     const texts = [];
     for (const colleague of to) {
         const presence = panel.presenceOf(colleague.id);
-        const {started, missing} = transfers.sendFiles(colleague, paths, presence);
+        const {started, missing} = transfers.sendFiles(colleague, expanded.files, presence);
         if (missing.length > 0) {
             showMessage(`找不到文件: ${missing.join(', ')}`);
             return true;
@@ -75,7 +86,7 @@ export function sendToSelected(paths) {
             ? `${colleague.name} 不在线, 经公司服务器发送 ${started.length} 个文件`
             : `正在发送 ${started.length} 个文件给 ${colleague.name}`);
     }
-    showMessage(texts.join('; '));
+    showMessage([notice, ...texts].filter((t) => t !== '').join('; '));
     return true;
 }
 

@@ -186,3 +186,16 @@ export function allAddresses() {
     const info = hostInfoObject();
     return info ? String(info.AllIp() || '') : '';
 }
+
+/// The file system as the folder sender asks it: is a path a folder, and the files in a folder
+/// and its subfolders (null when there are more than `limit` entries).
+export function folderFileSystem(limit, listedFiles) {
+    const n = netLayerObject();
+    return {
+        isDir: (path) => Boolean(n && n.isDir(path)),
+        list: (path) => {
+            const listing = n ? n.GetDirJson(path, true, limit) : '';
+            return listing === false ? null : listedFiles(listing);
+        },
+    };
+}

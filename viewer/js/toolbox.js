@@ -5,9 +5,9 @@
 import * as host from './host.js';
 import {sendToSelected} from './conversation-panel.js';
 import {formatSize, parseResult} from './format.js';
+import {listedFiles} from './folder-paths.js';
 
-// A folder of more entries than this is not sent in one go.
-const kFolderLimit = 5000;
+export {listedFiles};
 
 let netLayer;
 
@@ -21,17 +21,6 @@ function files() {
 
 function showMessage(text) {
     document.getElementById('message').textContent = text;
-}
-
-/// The file paths of a flat folder listing ({"f":["path",...],"n":...}); [] when empty.
-export function listedFiles(listing) {
-    const text = String(listing || '');
-    const start = text.indexOf('{"f":[');
-    const end = text.lastIndexOf('],"n":"');
-    if (start !== 0 || end < 0) {
-        return [];
-    }
-    return JSON.parse(text.slice(5, end + 1));
 }
 
 function chooseFiles() {
@@ -51,22 +40,8 @@ function sendFolder() {
         return;
     }
     const folder = String(n.OpenDialog('dir') || '');
-    if (folder === '') {
-        return;
-    }
-    const listing = n.GetDirJson(folder, true, kFolderLimit);
-    if (listing === false) {
-        showMessage(`文件夹 ${folder} 中的文件超过 ${kFolderLimit} 个, 请分批发送`);
-        return;
-    }
-    const paths = listedFiles(listing);
-    if (paths.length === 0) {
-        showMessage(`文件夹 ${folder} 中没有文件`);
-        return;
-    }
-    if (sendToSelected(paths)) {
-        showMessage(`正在发送文件夹 ${folder} 中的 ${paths.length} 个文件; ` +
-            '同事会把它们收在同一个文件夹里, 不保留子文件夹');
+    if (folder !== '') {
+        sendToSelected([folder]);  // sent as its files; the user is told how it arrives
     }
 }
 

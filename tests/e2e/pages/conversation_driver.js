@@ -46,7 +46,11 @@ const badgeOf = (id) => {
     return li ? li.textContent : 'no row';
 };
 const expectedSelf = [`message/out/${kText}/delivered`, `message/in/${kText}/`,
-                      'file/out/note.txt/done', 'file/in/note.txt/done'];
+                      'file/out/note.txt/done', 'file/in/note.txt/done',
+                      'message/out/一起发/delivered', 'message/in/一起发/',
+                      'file/out/a.txt/done', 'file/in/a.txt/done',
+                      'file/out/b.txt/done', 'file/in/b.txt/done'].sort().join(' | ');
+const expected2002 = 'message/in/来自李四/,message/out/一起发/failed';
 
 function roundOne() {
     // Two colleagues behind one address, with their own ports and ids.
@@ -68,8 +72,6 @@ function roundOne() {
 }
 
 function afterFile() {
-    check('own conversation', summary(selfKey).sort().join(' | '),
-          [...expectedSelf].sort().join(' | '));
     messages.received('127.0.0.2', '来自李四', 2002);
     messages.received('127.0.0.2', '来自王五', 2003);
     messages.received('127.0.0.2', '不知是谁', 0);
@@ -80,7 +82,7 @@ function afterFile() {
     check('unknown address', summary('addr:127.0.0.9').join(), 'message/in/陌生人/');
     check('unread badge', badgeOf('2002'), '1');
     const items = document.querySelectorAll('#message-list > li');
-    check('timeline shows the conversation', items.length, 4);
+    check('timeline shows the conversation', items.length, 4);  // the own conversation
     check('newest last', items[items.length - 1].classList.contains('file'), true);
     const list = document.getElementById('message-list');
     check('newest in view', list.scrollHeight - list.scrollTop - list.clientHeight < 2, true);
@@ -89,13 +91,42 @@ function afterFile() {
     check('received file offers open',
           received && [...received.querySelectorAll('button')].map((b) => b.textContent).join(),
           '打开,打开所在文件夹');
-    conversations.whenSaved().then(() => end(0));
+    sendToTwo();
+}
+
+// Ticks this program and 李四 (nobody listens there): one message goes to each, in its own
+// conversation; then a folder goes to this program as its two files.
+function sendToTwo() {
+    for (const id of [self.id, '2002']) {
+        document.querySelector(`#colleague-list li[data-id="${id}"] .pick`).click();
+    }
+    check('targets shown', document.getElementById('send-targets').textContent,
+          '将一起发送给 2 位同事: zhang, 李四');
+    const form = document.getElementById('message-form');
+    form.elements.text.value = '一起发';
+    form.requestSubmit();
+    const settled = (key) => conversations.entriesOf(key).every((e) => e.state !== 'sending');
+    waitFor('both sends', () => settled(selfKey) && settled('id:2002') &&
+            summary(selfKey).includes('message/in/一起发/'), () => {
+        check('李四 got its own entry', summary('id:2002').join(), expected2002);
+        panel.clearPicked();
+        const files = document.getElementById('file-form');
+        files.elements.path.value = String(host.getConfig('e2eFolder'));
+        files.requestSubmit();
+        check('folder notice', document.getElementById('message').textContent.startsWith(
+            `文件夹 ${host.getConfig('e2eFolder')} 将以其中的 2 个文件发送, 对方收到的是单个文件`),
+              true);
+        waitFor('the folder\'s files', () => conversations.entriesOf(selfKey)
+            .filter((e) => e.kind === 'file' && e.state === 'done').length === 6, () => {
+            check('own conversation', summary(selfKey).sort().join(' | '), expectedSelf);
+            conversations.whenSaved().then(() => end(0));
+        });
+    });
 }
 
 function roundTwo() {
-    check('own conversation kept', summary(selfKey).sort().join(' | '),
-          [...expectedSelf].sort().join(' | '));
-    check('李四 kept', summary('id:2002').join(), 'message/in/来自李四/');
+    check('own conversation kept', summary(selfKey).sort().join(' | '), expectedSelf);
+    check('李四 kept', summary('id:2002').join(), expected2002);
     check('unknown kept', summary('addr:127.0.0.9').join(), 'message/in/陌生人/');
     check('unread kept', badgeOf('2002'), '1');
     panel.select('2002');
@@ -108,7 +139,7 @@ function roundTwo() {
 function roundThree() {
     check('still cleared', summary('id:2003').length, 0);
     check('still read', badgeOf('2002'), '');
-    check('others stay', summary(selfKey).length, 4);
+    check('others stay', summary(selfKey).length, 10);
     end(0);
 }
 
