@@ -1,13 +1,15 @@
 // The activity list: what was dropped on the page, handed over by the program, or happened on
 // the LAN.
 
+import {timeOfDay} from './format.js';
+
 const kMaxEntries = 200;
 
 /// Adds one line at the top of the list.
 export function addActivity(text) {
     const list = document.getElementById('activity-list');
     const item = document.createElement('li');
-    item.textContent = `${new Date().toLocaleTimeString()}  ${text}`;
+    item.textContent = `${timeOfDay()}  ${text}`;
     list.prepend(item);
     while (list.children.length > kMaxEntries) {
         list.lastElementChild.remove();

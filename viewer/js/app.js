@@ -49,7 +49,7 @@ on('drop', (drop) => {
 });
 on('send-file', ({code, text}) => {
     const paths = handedPaths(text);
-    addActivity(`发送菜单 ${code}: ${paths.join(', ')}`);
+    addActivity(`从文件管理器发送: ${paths.join(', ')}`);
     showTab('lan');
     if (paths.length === 0) {
         return;

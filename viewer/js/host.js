@@ -65,7 +65,6 @@ export function facts() {
         return [['运行环境', '浏览器 (未连接程序)']];
     }
     const all = [
-        ['接口版本', info.fVer],
         ['程序目录', info.exePath],
         ['数据目录', info.dataPath],
         ['计算机名', info.ComputerName],

@@ -2,8 +2,7 @@
 // letters, blinking and a notice when something arrives while the window is away, and the
 // settings for the letters and for hiding the tray icon.
 
-import * as colleagues from './colleague-store.js';
-import {select} from './colleagues-panel.js';
+import {selectConversation} from './colleagues-panel.js';
 import {showTab} from './tabs.js';
 import {baseName} from './format.js';
 
@@ -59,12 +58,9 @@ function attention(text, open) {
     netLayer.ShowPop(3, '', text, '', kNoticeSeconds);
 }
 
-function openConversation(address) {
+function openConversation(conv) {
     showTab('lan');
-    const colleague = colleagues.findByAddress(address);
-    if (colleague) {
-        select(colleague.id);
-    }
+    selectConversation(conv);
 }
 
 function openReceivedRow(row) {
@@ -133,7 +129,7 @@ export function initPresence() {
     tray = external.GO(1);
     window.zvPage.on('tray-text', trayText);
     document.addEventListener('zv:message', ({detail}) => {
-        attention(`${detail.peer}: ${detail.text}`, () => openConversation(detail.address));
+        attention(`${detail.peer}: ${detail.text}`, () => openConversation(detail.conv));
     });
     document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
         if (change === 'added' && row.kind === 'receive') {

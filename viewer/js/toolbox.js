@@ -74,7 +74,7 @@ function addReceivedButtons(row) {
     const show = document.createElement('button');
     show.type = 'button';
     show.className = 'small secondary show-in-folder';
-    show.textContent = '在文件夹中显示';
+    show.textContent = '打开所在文件夹';
     show.addEventListener('click', () => files() && files().OrientationFile(row.state.savePath));
     actions.append(open, show);
     row.element.append(actions);
