@@ -74,7 +74,7 @@ function make(entry) {
         li.querySelector('.text').textContent = entry.text;
     } else {
         li.innerHTML = '<div class="meta"><span class="who"></span><span class="time"></span>' +
-            '<span class="state"></span></div><div class="file"><span class="icon">📄</span>' +
+            '<span class="state"></span></div><div class="file"><span class="icon">文件</span>' +
             '<span class="name"></span><span class="detail"></span></div>' +
             '<progress max="100" value="0"></progress><div class="actions"></div>';
         li.querySelector('.name').textContent = entry.name;
