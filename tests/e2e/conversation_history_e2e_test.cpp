@@ -36,7 +36,7 @@ TEST_F(ConversationHistoryTest, ConversationsSurviveRestartsAndStayApart) {
                        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues><colleague>"
                        "<name>zhang</name><id>1001</id><address>127.0.0.1</address><port>" +
                            port + "</port><folder></folder></colleague></colleagues>");
-    const int expectedChecks[] = {15, 6, 3};
+    const int expectedChecks[] = {16, 6, 3};
     for (int round = 1; round <= 3; ++round) {
         testing::WriteFile(
             data + "config.ini",

@@ -52,7 +52,20 @@ const expectedSelf = [`message/out/${kText}/delivered`, `message/in/${kText}/`,
                       'file/out/b.txt/done', 'file/in/b.txt/done'].sort().join(' | ');
 const expected2002 = 'message/in/来自李四/,message/out/一起发/failed';
 
+// A pasted card fills the colleague form.
+function pasteCard() {
+    document.getElementById('colleague-add').click();
+    const form = document.getElementById('colleague-form');
+    form.elements.card.value = '名片: 泽维名片 id=2005 port=9003 ip=127.0.0.5,127.0.0.6 name=Ana María';
+    form.elements.card.dispatchEvent(new Event('input'));
+    check('card fills the form',
+          ['name', 'id', 'address', 'port'].map((f) => form.elements[f].value).join('|'),
+          'Ana María|2005|127.0.0.5|9003');
+    form.elements.cancel.click();
+}
+
 function roundOne() {
+    pasteCard();
     // Two colleagues behind one address, with their own ports and ids.
     check('saved 2002', store.save({name: '李四', id: '2002', address: '127.0.0.2:9001'}), '');
     check('saved 2003', store.save({name: '王五', id: '2003', address: '127.0.0.2', port: '9002'}),
