@@ -7,6 +7,7 @@ import * as colleagues from './js/colleague-store.js';
 import * as lan from './js/lan.js';
 import * as messages from './js/messages.js';
 import * as transfers from './js/transfers.js';
+import * as conversations from './js/conversations.js';
 import {me} from './js/identity.js';
 
 const role = String(host.getConfig('e2eRole'));
@@ -85,6 +86,13 @@ function sendMessage(peer, text, then) {
         check('message delivered: ' + text, message.state, 'delivered');
         then();
     });
+}
+
+// The messages of the conversation with the peer as this side files them, oldest first.
+function logConversation(peer) {
+    const texts = conversations.entriesOf(`id:${peer.id}`).filter((e) => e.kind === 'message')
+        .map((e) => `${e.direction}:${e.text}`);
+    log('conversation ' + JSON.stringify(texts));
 }
 
 // Messages that came in while the page was still starting are in the list already.
@@ -166,6 +174,7 @@ function sendAndCancel(peer) {
             const bye = messages.all().pop();
             waitFor('delivery of bye', () => bye.state !== 'sending', () => {
                 check('message delivered: bye', bye.state, 'delivered');
+                logConversation(peer);
                 end(0);
             });
         });
@@ -207,6 +216,7 @@ function receiver(peer) {
 }
 
 function report() {
+    logConversation(colleagues.list()[0]);
     for (const row of transfers.all().filter((r) => r.kind === 'receive')) {
         const s = row.state;
         log('received ' + JSON.stringify({path: s.savePath, result: s.result, from: s.address,
