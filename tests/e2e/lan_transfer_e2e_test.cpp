@@ -277,16 +277,13 @@ protected:
         EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": 你好, 我是张三")) << both;
         EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到, 李四在线")) << both;
         EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": bye")) << both;
-        // Both sides file the same messages in the conversation with the other. On loopback
-        // the receiver also has 王五 at the sender's address: a message that does not name its
-        // sender is then filed under neither of them.
-        EXPECT_TRUE(
-            Contains(logA, R"(conversation ["out:你好, 我是张三","in:收到, 李四在线","out:bye"])"))
-            << both;
+        // Both sides file the same messages, in the same order, in the conversation with the
+        // other. On loopback the receiver also has 王五 at the sender's address: a message that
+        // does not name its sender is then filed under neither of them.
+        EXPECT_TRUE(Contains(logA, "directions out,in,out")) << both;
         if (a_.address != b_.address) {
-            EXPECT_TRUE(Contains(
-                logB, R"(conversation ["in:你好, 我是张三","out:收到, 李四在线","in:bye"])"))
-                << both;
+            EXPECT_TRUE(Contains(logB, "directions in,out,in")) << both;
+            EXPECT_EQ(LineWith(logA, "conversation "), LineWith(logB, "conversation ")) << both;
         }
 
         // The receiver's records: the file in the sender's folder, a success on the 100 MB

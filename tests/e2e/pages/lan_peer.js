@@ -90,9 +90,9 @@ function sendMessage(peer, text, then) {
 
 // The messages of the conversation with the peer as this side files them, oldest first.
 function logConversation(peer) {
-    const texts = conversations.entriesOf(`id:${peer.id}`).filter((e) => e.kind === 'message')
-        .map((e) => `${e.direction}:${e.text}`);
-    log('conversation ' + JSON.stringify(texts));
+    const said = conversations.entriesOf(`id:${peer.id}`).filter((e) => e.kind === 'message');
+    log('conversation ' + JSON.stringify(said.map((e) => e.text)));
+    log('directions ' + said.map((e) => e.direction).join(','));
 }
 
 // Messages that came in while the page was still starting are in the list already.
