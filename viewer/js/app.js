@@ -5,7 +5,8 @@ import * as host from './host.js';
 import {addActivity, describeDrop, setDragOver} from './activity.js';
 import * as colleagues from './colleague-store.js';
 import {initColleaguesPanel, select as selectColleague} from './colleagues-panel.js';
-import {initConversationPanel, offerText, sendToSelected, splitPaths} from './conversation-panel.js';
+import {initConversationPanel, offerText, sendFilesTo, sendToSelected, splitPaths} from
+    './conversation-panel.js';
 import {initConversations} from './conversations.js';
 import {initTimeline} from './timeline-view.js';
 import {initCardPanel, renderCard} from './card-panel.js';
@@ -58,7 +59,7 @@ on('send-file', ({code, text}) => {
     const colleague = colleagueOfCode(code, colleagues.list());
     if (colleague) {
         selectColleague(colleague.id);
-        sendToSelected(paths);
+        sendFilesTo([colleague], paths);  // this colleague only, whoever else is ticked
     } else {
         document.getElementById('file-form').elements.path.value = paths.join('|');
         document.getElementById('message').textContent = '请选择同事, 然后点发送';

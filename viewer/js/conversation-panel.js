@@ -68,26 +68,32 @@ export function sendToSelected(paths) {
         showMessage('请先选择接收文件的同事');
         return false;
     }
+    sendFilesTo(to, paths);
+    return true;
+}
+
+/// Sends files (a folder as its files) to each of these colleagues and tells the user.
+export function sendFilesTo(to, paths) {
     const expanded = expandFolders(paths, host.folderFileSystem(kFolderLimit, listedFiles));
     const notice = folderNotice(expanded, kFolderLimit);
     if (expanded.files.length === 0) {
         showMessage(notice || '没有可发送的文件');
-        return true;
+        return;
     }
     const texts = [];
+    const notFound = new Set();
     for (const colleague of to) {
         const presence = panel.presenceOf(colleague.id);
         const {started, missing} = transfers.sendFiles(colleague, expanded.files, presence);
-        if (missing.length > 0) {
-            showMessage(`找不到文件: ${missing.join(', ')}`);
-            return true;
+        missing.forEach((path) => notFound.add(path));
+        if (started.length > 0) {
+            texts.push(started.some((row) => row.relay)
+                ? `${colleague.name} 不在线, 经公司服务器发送 ${started.length} 个文件`
+                : `正在发送 ${started.length} 个文件给 ${colleague.name}`);
         }
-        texts.push(started.some((row) => row.relay)
-            ? `${colleague.name} 不在线, 经公司服务器发送 ${started.length} 个文件`
-            : `正在发送 ${started.length} 个文件给 ${colleague.name}`);
     }
-    showMessage([notice, ...texts].filter((t) => t !== '').join('; '));
-    return true;
+    const missingText = notFound.size > 0 ? `找不到文件: ${[...notFound].join(', ')}` : '';
+    showMessage([missingText, notice, ...texts].filter((t) => t !== '').join('; '));
 }
 
 /// Puts a text into the message field.
