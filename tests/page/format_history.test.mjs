@@ -19,11 +19,11 @@ test('sizes and path lists', () => {
     assert.deepEqual(splitPaths('/a b/c.txt|/d|\r\n/e|'), ['/a b/c.txt', '/d', '/e']);
 });
 
-function entries(spec) {
-    // spec: [[conv, count], ...] -> entries with rising times
+function entries(layout) {
+    // layout: [[conv, count], ...] -> entries with rising times
     const out = [];
     let id = 0;
-    for (const [conv, count] of spec) {
+    for (const [conv, count] of layout) {
         for (let i = 0; i < count; ++i) {
             ++id;
             out.push({id, conv, time: 1000 + id, direction: id % 2 ? 'in' : 'out', read: false});
