@@ -156,12 +156,15 @@ function fileResult(row) {
 function onTransfer({detail: {row, change}}) {
     if (change === 'added') {
         const send = row.kind === 'send';
-        const conv = send ? colleagueKey(row.colleagueId)
+        const from = send ? null
             : fileConversation({hostName: row.state.hostName, address: row.state.address},
-                               candidates()).key;
+                               candidates());
+        const conv = send ? colleagueKey(row.colleagueId) : from.key;
+        const peer = send ? row.peer
+            : (from.colleague ? from.colleague.name : `未知同事 ${row.state.address}`);
         const path = send ? row.state.path || row.path : row.state.savePath;
         const entry = add({kind: 'file', conv, direction: send ? 'out' : 'in', name: baseName(path),
-                           path, size: row.state.size, state: fileState(row), result: ''});
+                           path, peer, size: row.state.size, state: fileState(row), result: ''});
         entry.row = row;
         entryOfRow.set(row, entry);
         if (row.state.over) {
