@@ -3,6 +3,7 @@
 // messages and transfers modules announce what happens through page events; this module turns
 // them into timeline entries and tells its listeners what changed.
 
+import * as host from './host.js';
 import * as history from './history-store.js';
 import * as colleagues from './colleague-store.js';
 import {colleagueKey, fileConversation} from './conversation-keys.js';
@@ -43,7 +44,8 @@ function trim() {
 
 function add(entry) {
     entry.time = entry.time || Date.now();
-    entry.read = entry.direction !== 'in' || entry.conv === current;
+    // What arrives while the window is away stays unread until the user comes back.
+    entry.read = entry.direction !== 'in' || (entry.conv === current && !host.windowAway());
     entries.push(entry);
     if (loaded) {
         save(entry).then(trim);
@@ -188,6 +190,11 @@ export async function initConversations() {
     document.addEventListener('zv:message-added', onMessageAdded);
     document.addEventListener('zv:message-sent', onMessageSent);
     document.addEventListener('zv:transfer', onTransfer);
+    window.addEventListener('focus', () => {
+        if (current) {
+            show(current);
+        }
+    });
     const stored = (await history.openHistory()).map(restored);
     for (const e of stored) {
         if (e.conv === current) {

@@ -198,3 +198,10 @@ export function folderFileSystem(limit, listedFiles) {
         },
     };
 }
+
+/// True when the user is not looking at the window (hidden, minimized or behind others);
+/// false outside the program.
+export function windowAway() {
+    const info = hostInfoObject();
+    return info ? Number(info.GetExeState(4)) !== -1 : false;
+}
