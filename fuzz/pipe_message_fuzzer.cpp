@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         (void)config->Encode();
     }
     const std::string_view body = bytes.substr(std::min(size, zv::pipe::PipeHeader::kSize));
-    const std::string text = zv::base::GbkToUtf8(body);
+    const std::string text = zv::base::Gb18030ToUtf8(body);
     if (!LiteralIsClosed(zv::host::ScriptStringLiteral(text))) {
         std::abort();
     }

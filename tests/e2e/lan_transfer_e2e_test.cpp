@@ -178,11 +178,11 @@ void Prepare(const Peer& self, const Peer& other, int closedPort,
     // XML documents are kept in GBK.
     testing::WriteFile(
         self.dataDir() + "/colleagues.xml",
-        base::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
-                        "<colleagues><colleague><name>" +
-                        other.name + "</name><id>" + other.userId + "</id><address>" +
-                        other.address + "</address><port>" + std::to_string(other.port) +
-                        "</port><folder></folder></colleague></colleagues>"));
+        base::Utf8ToGb18030("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+                            "<colleagues><colleague><name>" +
+                            other.name + "</name><id>" + other.userId + "</id><address>" +
+                            other.address + "</address><port>" + std::to_string(other.port) +
+                            "</port><folder></folder></colleague></colleagues>"));
 }
 
 // A file of pseudo-random bytes, so that a misplaced block cannot go unnoticed.
@@ -296,7 +296,7 @@ protected:
         // The colleague the receiver added through its form was saved with the one it had.
         std::string list;  // the lines of the file, without line ends and indentation
         for (const std::string& line :
-             Lines(base::GbkToUtf8(testing::ReadFile(b_.dataDir() + "/colleagues.xml")))) {
+             Lines(base::Gb18030ToUtf8(testing::ReadFile(b_.dataDir() + "/colleagues.xml")))) {
             list += line.substr(std::min(line.find_first_not_of(' '), line.size()));
             list.erase(list.find_last_not_of('\r') + 1);
         }

@@ -62,7 +62,7 @@ TEST_F(PipesTest, SecondStartReachesTheFirstPageAndTheMenuIsServed) {
         std::string answer(4096, '\0');
         answer.resize(client.Read(answer.data(), answer.size(), true));
         const std::string gbk =
-            base::Utf8ToGbk("<m n='发送给同事' cf='1'><i c='张三' v='90000001' o='1'/></m>");
+            base::Utf8ToGb18030("<m n='发送给同事' cf='1'><i c='张三' v='90000001' o='1'/></m>");
         ASSERT_EQ(answer.size(), 4 + gbk.size() + 1 + 4 + 20);
         EXPECT_EQ(base::LoadU32Le(answer), gbk.size() + 1);
         EXPECT_EQ(answer.substr(4, gbk.size() + 1), gbk + '\0');
