@@ -175,7 +175,7 @@ void Prepare(const Peer& self, const Peer& other, int closedPort,
         ini += key + "=" + value + "\n";
     }
     testing::WriteFile(self.dataDir() + "/config.ini", ini);
-    // XML documents are kept in GBK.
+    // XML documents are kept in GB18030.
     testing::WriteFile(
         self.dataDir() + "/colleagues.xml",
         base::Utf8ToGb18030("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
@@ -274,8 +274,8 @@ protected:
         EXPECT_EQ(CountPrefix(logA, "FAIL") + CountPrefix(logB, "FAIL"), 0u) << both;
         EXPECT_EQ(CountPrefix(logA, "ok "), 19u) << both;
         EXPECT_EQ(CountPrefix(logB, "ok "), 10u) << both;
-        EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": 你好, 我是张三")) << both;
-        EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到, 李四在线")) << both;
+        EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": 你好 😀 ñ, 我是张三")) << both;
+        EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到 😀 ñ, 李四在线")) << both;
         EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": bye")) << both;
 
         // The receiver's records: the file in the sender's folder, a success on the 100 MB

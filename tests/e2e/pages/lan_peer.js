@@ -105,9 +105,9 @@ function nextMessage(then) {
 
 function sender(peer) {
     probeUntilOnline(peer, () => probeWrongUserAndNobody(peer, () => {
-        sendMessage(peer, '你好, 我是' + me().name, () => {
+        sendMessage(peer, '你好 😀 ñ, 我是' + me().name, () => {
             nextMessage((reply) => {
-                check('reply text', reply.text, '收到, ' + peer.name + '在线');
+                check('reply text', reply.text, '收到 😀 ñ, ' + peer.name + '在线');
                 sendBigFile(peer);
             });
         });
@@ -189,10 +189,10 @@ function addColleague() {
 function receiver(peer) {
     addColleague();
     nextMessage((hello) => {
-        check('hello text', hello.text, '你好, 我是' + peer.name);
+        check('hello text', hello.text, '你好 😀 ñ, 我是' + peer.name);
         check('hello address', hello.address, peer.address);
         probeUntilOnline(peer, () => probeWrongUserAndNobody(peer, () => {
-            sendMessage(peer, '收到, ' + me().name + '在线', () => {
+            sendMessage(peer, '收到 😀 ñ, ' + me().name + '在线', () => {
                 nextMessage((bye) => {
                     check('bye text', bye.text, 'bye');
                     // The transfers page reports each received file once it is finished.
