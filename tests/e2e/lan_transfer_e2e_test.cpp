@@ -324,6 +324,11 @@ TEST_F(LanTransferTest, TwoProgramsInTheirOwnNetworkNamespaces) {
     a_.port = 8686;  // each namespace has its own ports: both use the default
     b_.port = 8686;
     Exchange(namespaces.Prefix(0), namespaces.Prefix(1), 8687, 8687);
+    // Inside its namespace each program lists exactly the address it has there.
+    EXPECT_TRUE(Contains(Lines(testing::ReadFile(a_.logFile())),
+                         "addresses " + std::string(NamespacePair::kAddresses[0]) + ";"));
+    EXPECT_TRUE(Contains(Lines(testing::ReadFile(b_.logFile())),
+                         "addresses " + std::string(NamespacePair::kAddresses[1]) + ";"));
 }
 
 TEST_F(LanTransferTest, TwoProgramsOnLoopback) {

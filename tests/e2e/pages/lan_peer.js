@@ -11,6 +11,8 @@ import {me} from './js/identity.js';
 
 const role = String(host.getConfig('e2eRole'));
 let ended = false;
+// Every address of the machine (what a colleague needs to reach this one).
+log('addresses ' + window.external.AllIp());
 
 function end(code) {
     if (!ended) {
