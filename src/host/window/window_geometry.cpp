@@ -80,4 +80,14 @@ WindowRect FitOnScreen(const WindowRect& wanted, const std::vector<WindowRect>& 
     return fitted;
 }
 
+WindowRect FirstPlacement(const std::vector<WindowRect>& workAreas, int minWidth, int minHeight) {
+    WindowRect wanted{0, 0, kFirstWidth, kFirstHeight};
+    if (!workAreas.empty()) {
+        const WindowRect& area = workAreas.front();
+        wanted.x = area.x + (area.width - kFirstWidth) / 2;
+        wanted.y = area.y + (area.height - kFirstHeight) / 2;
+    }
+    return FitOnScreen(wanted, workAreas, minWidth, minHeight);
+}
+
 }  // namespace zv::host

@@ -44,4 +44,12 @@ std::optional<WindowPlacement> ParsePlacement(std::string_view text);
 WindowRect FitOnScreen(const WindowRect& wanted, const std::vector<WindowRect>& workAreas,
                        int minWidth, int minHeight);
 
+/// The size a first start opens with, roomier than the minimum.
+inline constexpr int kFirstWidth = 880;
+inline constexpr int kFirstHeight = 620;
+
+/// Where a window opens that has no remembered place: kFirstWidth x kFirstHeight centred on the
+/// first work area, fitted onto it like FitOnScreen. No areas: at 0,0.
+WindowRect FirstPlacement(const std::vector<WindowRect>& workAreas, int minWidth, int minHeight);
+
 }  // namespace zv::host

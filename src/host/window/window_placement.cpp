@@ -80,18 +80,17 @@ WindowPlacementKeeper::~WindowPlacementKeeper() {
 void WindowPlacementKeeper::Restore(int minWidth, int minHeight) {
     const std::optional<WindowPlacement> stored =
         ParsePlacement(options_.ReadText(kPlacementSection, kPlacementKey));
-    if (!stored) {
-        return;
-    }
-    const WindowRect fitted =
-        FitOnScreen(stored->normal, MonitorWorkAreas(gtk_widget_get_display(GTK_WIDGET(window_))),
-                    minWidth, minHeight);
+    const std::vector<WindowRect> areas =
+        MonitorWorkAreas(gtk_widget_get_display(GTK_WIDGET(window_)));
+    const WindowRect fitted = stored ? FitOnScreen(stored->normal, areas, minWidth, minHeight)
+                                     : FirstPlacement(areas, minWidth, minHeight);
     gtk_window_set_default_size(window_, fitted.width, fitted.height);
     gtk_window_move(window_, fitted.x, fitted.y);
-    if (stored->maximized) {
+    const bool maximized = stored && stored->maximized;
+    if (maximized) {
         gtk_window_maximize(window_);
     }
-    placement_ = {fitted, stored->maximized};
+    placement_ = {fitted, maximized};
     known_ = true;
 }
 

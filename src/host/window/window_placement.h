@@ -30,8 +30,8 @@ public:
     WindowPlacementKeeper& operator=(const WindowPlacementKeeper&) = delete;
 
     /// Gives the window its remembered size and position, fitted onto today's monitors and not
-    /// below the minimum size. Call before the window is first shown; nothing remembered
-    /// leaves it as it is.
+    /// below the minimum size; without one, the first start's size, centred. Call before the
+    /// window is first shown.
     void Restore(int minWidth, int minHeight);
 
     /// Writes the place the window has (or last had while shown) to the settings.

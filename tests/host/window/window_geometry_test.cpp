@@ -49,6 +49,10 @@ TEST(WindowGeometry, FitsOnAVisibleWorkArea) {
     for (const Case& c : cases) {
         EXPECT_EQ(FitOnScreen(c.wanted, c.areas, 662, 490), c.fitted) << c.what;
     }
+    // Nothing remembered: the first start's size, centred on the first area, fitted onto it.
+    EXPECT_EQ(FirstPlacement({right, left}, 662, 490), (WindowRect{1800, 230, 880, 620}));
+    EXPECT_EQ(FirstPlacement({{0, 0, 800, 600}}, 662, 490), (WindowRect{0, 0, 800, 600}));
+    EXPECT_EQ(FirstPlacement({}, 662, 490), (WindowRect{0, 0, 880, 620}));
 }
 
 }  // namespace
