@@ -278,13 +278,11 @@ protected:
         EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到 😀 ñ, 李四在线")) << both;
         EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": bye")) << both;
         // Both sides file the same messages, in the same order, in the conversation with the
-        // other. On loopback the receiver also has 王五 at the sender's address: a message that
-        // does not name its sender is then filed under neither of them.
+        // other. On loopback the receiver also has 王五 at the sender's address: the sender id
+        // the message carries keeps them apart.
         EXPECT_TRUE(Contains(logA, "directions out,in,out")) << both;
-        if (a_.address != b_.address) {
-            EXPECT_TRUE(Contains(logB, "directions in,out,in")) << both;
-            EXPECT_EQ(LineWith(logA, "conversation "), LineWith(logB, "conversation ")) << both;
-        }
+        EXPECT_TRUE(Contains(logB, "directions in,out,in")) << both;
+        EXPECT_EQ(LineWith(logA, "conversation "), LineWith(logB, "conversation ")) << both;
 
         // The receiver's records: the file in the sender's folder, a success on the 100 MB
         // file and no success on the cancelled one.

@@ -12,7 +12,7 @@ import * as panel from './js/colleagues-panel.js';
 const round = Number(host.getConfig('e2eRound'));
 const self = store.list()[0];
 const selfKey = `id:${self.id}`;
-const kText = '你好 中文, 第一行 第二行';
+const kText = '你好 😀 ñ 中文, 第一行 第二行';
 
 function end(code) {
     log(`end ${round} ${code}`);
