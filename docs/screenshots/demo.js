@@ -24,7 +24,7 @@ if (role === 'b') {
         at(0.4, () => submit('message-form', 'text', '周报我先发给你看看'));
     });
     at(7, () => submit('file-form', 'path', String(host.getConfig('demoFile'))));
-    at(8, () => submit('message-form', 'text', '收到设计稿了, 谢谢!'));
+    at(8, () => submit('message-form', 'text', '收到设计稿了, 谢谢! 👍'));
 } else {
     // Colleagues: shot 1 shows the list with 李四's messages unread.
     at(0.1, () => panel.select(byName('王五').id));
