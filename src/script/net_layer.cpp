@@ -87,6 +87,10 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
         {78, "CheckRightMenu", kMethod, {OptVar("regstr")}, R::Variant, &CNetLayer::CheckRightMenu},
         {79, "GetDirJson", kMethod, {Bstr("fpath"), OptVar("p1"), OptVar("p2"), OptVar("pfext")}, R::Variant, &CNetLayer::GetDirJson},
         {80, "isDir", kMethod, {Bstr("fpath"), OptVar("p2")}, R::Bool, &CNetLayer::isDir},
+        // LAN discovery, beyond the members above.
+        {120, "StartDiscovery", kMethod, {Disp("fun"), Bstr("userId"), Bstr("name"), Long("port")}, R::Bool, &CNetLayer::StartDiscovery},
+        {121, "StopDiscovery", kMethod, {}, R::Long, &CNetLayer::StopDiscovery},
+        {122, "DiscoveredList", kGet, {}, R::Bstr, &CNetLayer::get_DiscoveredList},
     });
     // clang-format on
     return kTable;

@@ -17,6 +17,7 @@
 #include "net/discovery_datagram.h"
 #include "net/discovery_engine.h"
 #include "net/discovery_socket.h"
+#include "testing/udp_port.h"
 
 namespace zv::net {
 namespace {
@@ -119,20 +120,8 @@ TEST(DiscoveryDatagram, ParserTakesOnlyWhatTheFormatAllows) {
     }
 }
 
-// A UDP port that was free a moment ago.
-uint16_t FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-constexpr uint32_t kLoopbackBroadcast = 0x7FFFFFFF;
+using testing::FreeUdpPort;
+using testing::kLoopbackBroadcast;
 
 // What one engine's listener heard, as "found 2002 李四 127.0.0.1:9002" lines.
 class Heard {
