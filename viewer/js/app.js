@@ -5,6 +5,7 @@ import * as host from './host.js';
 import {addActivity, describeDrop, setDragOver} from './activity.js';
 import * as colleagues from './colleague-store.js';
 import {initColleaguesPanel, select as selectColleague} from './colleagues-panel.js';
+import {followServer, initDiscoveryPanel} from './discovery-panel.js';
 import {initConversationPanel, offerText, sendToSelected, splitPaths} from './conversation-panel.js';
 import {colleagueOfCode, handedPaths, startSendMenu} from './send-menu.js';
 import {initIdentityPanel} from './identity-panel.js';
@@ -27,6 +28,7 @@ function restartServer() {
     state.textContent = listening ? `接收端口 ${port}` : `端口 ${port} 无法接收`;
     state.classList.toggle('down', !listening);
     addActivity(listening ? `接收服务已启动, 端口 ${port}` : `接收服务未能在端口 ${port} 启动`);
+    followServer(listening, port);
 }
 
 on('dragover', () => {
@@ -99,6 +101,7 @@ if (host.isHosted()) {
     document.getElementById('message').textContent = '未在泽维办公程序中运行';
 }
 initColleaguesPanel();
+initDiscoveryPanel();
 initConversationPanel();
 initScreenshot();
 initToolbox();

@@ -168,3 +168,30 @@ export function startMenuServer() {
     const info = hostInfoObject();
     return info ? Number(info.StartBroad(1)) === 1 : false;
 }
+
+/// Starts announcing this user on the LAN (or restarts with a new identity); onEvent(event,
+/// id, name, address, port) hears of other programs (1 found, 2 gone). False when discovery is
+/// off or cannot start.
+export function startDiscovery(onEvent, userId, name, port) {
+    const n = netLayerObject();
+    return n && typeof n.StartDiscovery === 'function'
+        ? Boolean(n.StartDiscovery(onEvent, String(userId), String(name), Number(port))) : false;
+}
+
+/// Says goodbye on the LAN and stops listening for other programs.
+export function stopDiscovery() {
+    const n = netLayerObject();
+    if (n && typeof n.StopDiscovery === 'function') {
+        n.StopDiscovery();
+    }
+}
+
+/// The programs found on the LAN: [{id, name, address, port}].
+export function discoveredList() {
+    const n = netLayerObject();
+    try {
+        return n ? JSON.parse(String(n.DiscoveredList || '[]')) : [];
+    } catch (error) {
+        return [];
+    }
+}
