@@ -119,10 +119,9 @@ function setPresence(colleague, state, origin = kOrigin) {
     if (!now || probeKey(now) !== probeKey(colleague)) {
         return;
     }
-    const before = presence.get(now.id);
     presence.set(now.id, {state, key: probeKey(now)});
     notify();
-    if (origin === kOrigin && (!before || before.state !== state)) {
+    if (origin === kOrigin) {
         document.dispatchEvent(new CustomEvent('zv:presence', {detail: {
             id: now.id, state, address: now.address, port: now.port, origin}}));
     }
@@ -158,12 +157,23 @@ export function probeOne(colleague, done, {urgent = true, force = true} = {}) {
     if (done) {
         waiters.set(key, [...(waiters.get(key) || []), done]);
     }
-    if (!scheduler.request(colleague, {urgent, force})) {
+    startProbe(colleague, {urgent, force});
+    notify();
+}
+
+// Asks the scheduler for a probe; tells the page when one starts waiting or running.
+function startProbe(colleague, options = {}) {
+    const wasBusy = scheduler.busy(colleague);
+    if (!scheduler.request(colleague, options)) {
         // Answered a moment ago: that answer stands.
         doneWaiters(colleague, presenceOf(colleague.id));
         return;
     }
-    notify();
+    if (!wasBusy) {
+        document.dispatchEvent(new CustomEvent('zv:presence', {detail: {
+            id: colleague.id, state: 'probing', address: colleague.address,
+            port: colleague.port, origin: kOrigin}}));
+    }
 }
 
 // A send to a colleague ended: success shows them online, a failure asks a probe.
@@ -188,9 +198,9 @@ function probeAll() {
     const all = store.list();
     scheduler.keepOnly(all);
     for (const c of all) {
-        scheduler.request(c);
+        startProbe(c);
     }
-    render();
+    notify();
 }
 
 function listenForPresence() {

@@ -30,13 +30,19 @@ function tellPresence(peer, state) {
     }
 }
 
+// The name a peer goes by here: its own without the characters the colleague list cannot
+// keep, or its user id.
+function shownName(peer) {
+    return peer.name.replace(/[<>]/g, '').trim() || `用户 ${peer.id}`;
+}
+
 function take(offer) {
     const {peer, action, colleague} = offer;
     const all = store.list();
     const index = action === 'move' ? all.findIndex((c) => c.id === colleague.id) : -1;
     const entry = action === 'move' ? {...colleague, address: peer.address, port: peer.port}
-        : {name: peer.name || `用户 ${peer.id}`, id: peer.id, address: peer.address,
-           port: peer.port, folder: ''};
+        : {name: shownName(peer), id: peer.id, address: peer.address, port: peer.port,
+           folder: ''};
     const problem = store.save(entry, index);
     if (problem) {
         showMessage(problem);
@@ -61,7 +67,7 @@ function render() {
         li.dataset.id = offer.peer.id;
         li.innerHTML = '<span class="name"></span><span class="where"></span>' +
             '<button type="button" class="small add"></button>';
-        li.querySelector('.name').textContent = offer.peer.name || `用户 ${offer.peer.id}`;
+        li.querySelector('.name').textContent = shownName(offer.peer);
         li.querySelector('.where').textContent = `${offer.peer.address}:${offer.peer.port}`;
         li.title = `编号 ${offer.peer.id}`;
         const button = li.querySelector('.add');
