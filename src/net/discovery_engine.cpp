@@ -170,7 +170,11 @@ void DiscoveryEngine::Handle(const std::vector<uint8_t>& bytes, uint32_t from, b
                 change = DiscoveryChange::Gone;
             }
         } else if (it == peers_.end()) {
-            if (peers_.size() < settings_.maxPeers) {
+            const auto fromThere = std::count_if(peers_.begin(), peers_.end(), [&](const Entry& e) {
+                return e.peer.address == peer.address;
+            });
+            if (peers_.size() < settings_.maxPeers &&
+                static_cast<size_t>(fromThere) < settings_.maxPeersPerAddress) {
                 peers_.push_back({peer, Clock::now()});
                 change = DiscoveryChange::Found;
             }

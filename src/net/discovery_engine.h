@@ -49,6 +49,9 @@ struct DiscoverySettings {
     std::chrono::milliseconds answerGap{1000};
     /// The most peers kept; announcements of further ones are dropped until some leave.
     size_t maxPeers = 256;
+    /// The most peers kept from one address (a few users behind one address are real; a
+    /// host that claims to be hundreds of programs is not).
+    size_t maxPeersPerAddress = 16;
 };
 
 /// LAN discovery on a worker thread of its own: announces this program when it starts (a

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -200,33 +202,82 @@ TEST_F(DiscoveryEngineTest, TwoProgramsFindEachOtherAndHearTheGoodbye) {
         << "periodic announcements are not news";
 }
 
-TEST_F(DiscoveryEngineTest, SilentPeerExpiresAndHelloFloodGetsFewAnswers) {
+// Sends datagrams from one loopback address (127.0.0.x) to the loopback broadcast address.
+class LoopbackSender {
+public:
+    LoopbackSender(uint8_t lastOctet, uint16_t port) : port_(port) {
+        const int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(0x7F000000u | lastOctet);
+        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~LoopbackSender() { close(fd_); }
+    LoopbackSender(const LoopbackSender&) = delete;
+    LoopbackSender& operator=(const LoopbackSender&) = delete;
+
+    bool bound() const { return bound_; }
+    void Send(const DiscoveryDatagram& datagram) {
+        const std::vector<uint8_t> bytes = EncodeDiscovery(datagram);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port_);
+        to.sin_addr.s_addr = htonl(kLoopbackBroadcast);
+        sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+
+private:
+    int fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    uint16_t port_;
+    bool bound_ = false;
+};
+
+TEST_F(DiscoveryEngineTest, SilentPeerExpiresAndHelloFloodGetsFewAnswersAndABoundedList) {
     DiscoverySettings settings = Settings();
     settings.maxPeers = 20;
+    settings.maxPeersPerAddress = 8;
     settings.announceEvery = 10s;  // only answers count below
     Heard heard;
     DiscoveryEngine engine(settings);
     ASSERT_TRUE(engine.Start({1001, "张三", 9001}, heard.Listener()));
-    DiscoverySocket fake(port_);
-    ASSERT_TRUE(fake.ok()) << fake.error();
+    std::vector<std::unique_ptr<LoopbackSender>> senders;
+    for (uint8_t octet = 2; octet <= 5; ++octet) {
+        senders.push_back(std::make_unique<LoopbackSender>(octet, port_));
+        ASSERT_TRUE(senders.back()->bound());
+    }
 
     // One announcement, then silence: gone after the expiry time.
-    fake.SendTo(kLoopbackBroadcast, port_, EncodeDiscovery({DiscoveryKind::Here, 80, 77, 1, "x"}));
-    EXPECT_TRUE(heard.WaitFor("found 77 x 127.0.0.1:80"));
-    EXPECT_TRUE(heard.WaitFor("gone 77 x 127.0.0.1:80", 2s));
+    senders[0]->Send({DiscoveryKind::Here, 80, 77, 1, "x"});
+    EXPECT_TRUE(heard.WaitFor("found 77 x 127.0.0.2:80"));
+    EXPECT_TRUE(heard.WaitFor("gone 77 x 127.0.0.2:80", 2s));
 
-    // 500 hellos from 500 "programs" within a moment: the list stops at its limit, and the
-    // engine answers once per answer gap, not once per hello.
+    // 4 x 250 hellos from 1000 "programs" on four addresses within a moment: the engine
+    // answers once per answer gap, not once per hello; it keeps at most 8 peers of one address
+    // and 20 in all.
     std::this_thread::sleep_for(1100ms);  // past the answer gap of the start
     const uint64_t sentBefore = engine.SentCount();
-    for (uint32_t id = 1; id <= 500; ++id) {
-        fake.SendTo(kLoopbackBroadcast, port_,
-                    EncodeDiscovery({DiscoveryKind::Hello, 80, 1000 + id, id + 1, "flood"}));
+    for (uint32_t id = 1; id <= 250; ++id) {
+        for (size_t s = 0; s < senders.size(); ++s) {
+            const uint32_t user = static_cast<uint32_t>(1000 * (s + 1) + id);
+            senders[s]->Send({DiscoveryKind::Hello, 80, user, user, "flood"});
+        }
     }
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(200ms);  // well within the expiry time
+    const std::vector<DiscoveredPeer> peers = engine.Peers();
+    EXPECT_EQ(peers.size(), 20u);
+    std::map<std::string, int> perAddress;
+    for (const DiscoveredPeer& p : peers) {
+        ++perAddress[p.address];
+    }
+    for (const auto& [address, count] : perAddress) {
+        EXPECT_LE(count, 8) << address;
+    }
+    std::this_thread::sleep_for(1300ms);
     EXPECT_LE(engine.SentCount() - sentBefore, 2u);
     EXPECT_GE(engine.SentCount() - sentBefore, 1u);
-    EXPECT_LE(engine.Peers().size(), 20u);
 }
 
 TEST_F(DiscoveryEngineTest, StartFailsWithAReasonWhenAnotherProgramHoldsThePort) {

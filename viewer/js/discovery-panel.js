@@ -10,6 +10,8 @@ import * as panel from './colleagues-panel.js';
 import {DiscoveredPeers, savedAs} from './discovered-peers.js';
 import {me} from './identity.js';
 
+// The most programs the list shows; more are summed up in one line.
+const kShown = 8;
 // Event numbers of the discovery function.
 const kFound = 1;
 const kGone = 2;
@@ -61,19 +63,25 @@ function render() {
     }
     const offers = peers.offers(store.list());
     list.replaceChildren();
-    for (const offer of offers) {
+    for (const offer of offers.slice(0, kShown)) {
         const li = document.createElement('li');
         li.className = 'discovered';
         li.dataset.id = offer.peer.id;
         li.innerHTML = '<span class="name"></span><span class="where"></span>' +
             '<button type="button" class="small add"></button>';
-        li.querySelector('.name').textContent = shownName(offer.peer);
+        li.querySelector('.name').textContent = offer.peer.name || `用户 ${offer.peer.id}`;
         li.querySelector('.where').textContent = `${offer.peer.address}:${offer.peer.port}`;
         li.title = `编号 ${offer.peer.id}`;
         const button = li.querySelector('.add');
         button.textContent = offer.action === 'move' ? '更新地址' : '添加';
         button.addEventListener('click', () => take(offer));
         list.append(li);
+    }
+    if (offers.length > kShown) {
+        const more = document.createElement('li');
+        more.className = 'hint';
+        more.textContent = `另有 ${offers.length - kShown} 个程序未列出`;
+        list.append(more);
     }
     box.hidden = offers.length === 0;
 }
