@@ -3,7 +3,7 @@
 //
 // Presence: a colleague is probed when first chosen, every minute in the background, after
 // every failed send to them and when their address or port is edited (which also drops what
-// was known). The state is offered to other modules as the document event `zv:presence`
+// was known). A probe shows as "检测中" unless it is a periodic one about a known state. The state is offered to other modules as the document event `zv:presence`
 // {id, state, address, port, origin: 'colleagues'}; the same event from discovery
 // (origin 'discovery') is taken in for the colleague at that address and port.
 
@@ -22,10 +22,14 @@ const kPresenceTexts = {
 
 const presence = new Map();  // user id -> {state, key}: the last answer and whom it was about
 const scheduler = new ProbeScheduler(probe, (colleague, state) => {
+    shownProbes.delete(probeKey(colleague));
     setPresence(colleague, state);
     doneWaiters(colleague, state);
 }, {parallel: 3, gapMs: 2000});
 const waiters = new Map();   // probe key -> callbacks waiting for its answer
+// Keys of the probes shown as "检测中": those asked for by the user, a failed send or an
+// edit. The periodic ones run quietly and the last answer stays in view meanwhile.
+const shownProbes = new Set();
 let selectedId = '';
 let editingIndex = -1;
 const selectListeners = [];
@@ -143,11 +147,12 @@ export function presenceOf(id) {
     if (!colleague) {
         return '';
     }
-    if (scheduler.busy(colleague)) {
+    const known = presence.get(colleague.id);
+    const state = known && known.key === probeKey(colleague) ? known.state : '';
+    if (scheduler.busy(colleague) && (state === '' || shownProbes.has(probeKey(colleague)))) {
         return 'probing';
     }
-    const known = presence.get(colleague.id);
-    return known && known.key === probeKey(colleague) ? known.state : '';
+    return state;
 }
 
 /// Probes one colleague and shows the answer; done(state) when given. A probe the user asks
@@ -157,19 +162,22 @@ export function probeOne(colleague, done, {urgent = true, force = true} = {}) {
     if (done) {
         waiters.set(key, [...(waiters.get(key) || []), done]);
     }
-    startProbe(colleague, {urgent, force});
+    startProbe(colleague, {urgent, force, shown: true});
     notify();
 }
 
-// Asks the scheduler for a probe; tells the page when one starts waiting or running.
-function startProbe(colleague, options = {}) {
-    const wasBusy = scheduler.busy(colleague);
-    if (!scheduler.request(colleague, options)) {
+// Asks the scheduler for a probe; tells the page when one it shows starts.
+function startProbe(colleague, {urgent = false, force = false, shown = false} = {}) {
+    const before = presenceOf(colleague.id);
+    if (!scheduler.request(colleague, {urgent, force})) {
         // Answered a moment ago: that answer stands.
         doneWaiters(colleague, presenceOf(colleague.id));
         return;
     }
-    if (!wasBusy) {
+    if (shown) {
+        shownProbes.add(probeKey(colleague));
+    }
+    if (before !== 'probing' && presenceOf(colleague.id) === 'probing') {
         document.dispatchEvent(new CustomEvent('zv:presence', {detail: {
             id: colleague.id, state: 'probing', address: colleague.address,
             port: colleague.port, origin: kOrigin}}));
