@@ -2,7 +2,6 @@
 // namespaces joined by a veth pair) without a typed address: the one without colleagues adds
 // the other from "局域网中发现" with one click; the other sees its saved colleague online, and
 // offline within seconds of the colleague quitting, from the goodbye alone.
-#include "base/encoding.h"
 #include "network_namespaces.h"
 #include "page_test.h"
 
@@ -47,14 +46,16 @@ void Prepare(const Peer& self, const Peer& other, bool knowsOther) {
                            "/recv/\n[dll]\nuserId=" + self.userId + "\nuserName=" + self.name +
                            "\ne2eRole=" + self.role + "\ne2ePeerId=" + other.userId +
                            "\ne2ePeerAddress=" + other.address + "\n");
-    const std::string entry = knowsOther ? "<colleague><name>" + other.name + "</name><id>" +
-                                               other.userId + "</id><address>" + other.address +
-                                               "</address><port>8686</port><folder></folder>"
-                                               "</colleague>"
-                                         : "";
-    testing::WriteFile(self.dataDir() + "/colleagues.xml",
-                       base::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues>" +
-                                       entry + "</colleagues>"));
+    // The list is plain ASCII, which reads the same in every encoding the program uses.
+    const std::string entry = knowsOther
+                                  ? "<colleague><name>Colleague " + other.userId + "</name><id>" +
+                                        other.userId + "</id><address>" + other.address +
+                                        "</address><port>8686</port><folder></folder>"
+                                        "</colleague>"
+                                  : "";
+    testing::WriteFile(
+        self.dataDir() + "/colleagues.xml",
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues>" + entry + "</colleagues>");
 }
 
 class DiscoveryPageTest : public PageTest {};
