@@ -193,7 +193,9 @@ function sendEnded(id, ok) {
     if (ok) {
         setPresence(colleague, 'online');
     } else {
-        probeOne(colleague, undefined, {urgent: true, force: false});
+        // A failure says more than an earlier answer, unless that answer was offline anyway.
+        const force = presenceOf(colleague.id) !== 'offline';
+        probeOne(colleague, undefined, {urgent: true, force});
     }
 }
 
