@@ -3,9 +3,10 @@
 //
 // Presence: a colleague is probed when first chosen, every minute in the background, after
 // every failed send to them and when their address or port is edited (which also drops what
-// was known). A probe shows as "检测中" unless it is a periodic one about a known state. The state is offered to other modules as the document event `zv:presence`
-// {id, state, address, port, origin: 'colleagues'}; the same event from discovery
-// (origin 'discovery') is taken in for the colleague at that address and port.
+// was known). A probe shows as "检测中" unless it is a periodic one about a known state.
+// The state is offered to other modules as the document event `zv:presence` {id, state,
+// address, port, origin: 'colleagues'}; the same event from discovery (origin 'discovery')
+// is taken in for the colleague at that address and port.
 
 import * as store from './colleague-store.js';
 import {probe} from './lan.js';
