@@ -67,6 +67,20 @@ Variant MakeView(std::shared_ptr<transfer::TransferRecord> record) {
 
 }  // namespace
 
+transfer::EventAnswer ToEventAnswer(const Variant& answer) {
+    if (answer.IsText()) {
+        return transfer::EventAnswer::Text(answer.TextValue());
+    }
+    if (answer.type() == VT_BOOL) {
+        return answer.IntegerValue() == 0 ? transfer::EventAnswer::Refuse()
+                                          : transfer::EventAnswer{};
+    }
+    if (answer.IsNumber()) {
+        return transfer::EventAnswer::AskAgain();
+    }
+    return {};
+}
+
 void SetPortMappingWorker(PortMappingWorker worker) {
     std::lock_guard lock(PortMappingMutex());
     PortMappingSlot() = std::move(worker);
@@ -93,23 +107,23 @@ public:
         function_ = std::move(function);
     }
 
-    std::optional<std::string> Raise(int eventNumber, int32_t value, const std::string& first,
-                                     const std::string& second) override {
+    transfer::EventAnswer Raise(int eventNumber, int32_t value, const std::string& first,
+                                const std::string& second) override {
         DispatchPtr function;
         {
             std::lock_guard lock(mutex_);
             function = function_;
         }
         if (!function) {
-            return std::nullopt;
+            return {};
         }
         InvokeResult result = Apartment::CallFunction(
             function, {Variant::Long(eventNumber), Variant::Long(value), Variant::String(first),
                        Variant::String(second), Variant::Missing()});
-        if (result.ok() && result.value().IsText()) {
-            return result.value().TextValue();
+        if (!result.ok()) {
+            return {};
         }
-        return std::nullopt;
+        return ToEventAnswer(result.value());
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "script/variant.h"
 #include "settings/fts_option.h"
+#include "transfer/server_events.h"
 #include "transfer/transfer_list.h"
 
 namespace zv::transfer {
@@ -25,6 +26,10 @@ using PortMappingWorker = std::function<void(uint16_t port, const std::atomic<bo
 
 /// Installs the port-mapping worker (none is installed by default: then nothing is mapped).
 void SetPortMappingWorker(PortMappingWorker worker);
+
+/// What a value the server event function returned means to the receive server: a string, the
+/// boolean false (refused), a number ("being asked, ask again") or nothing of these.
+transfer::EventAnswer ToEventAnswer(const Variant& answer);
 
 /// Serves the waits of the main thread: while it waits for a worker, the calls that worker hands
 /// to the main thread keep running. Off the main thread it just sleeps briefly.

@@ -14,6 +14,7 @@
 #include "script/connection.h"
 #include "script/function_object.h"
 #include "script/net_layer.h"
+#include "script/net_layer_transfer.h"
 #include "testing/recording_message_box.h"
 #include "testing/temp_dir.h"
 #include "transfer/transfer_fixture.h"
@@ -275,6 +276,27 @@ TEST_F(NetLayerTransferTest, StopCancelsARunningSendAndAMissingFileSendsNothing)
     EXPECT_EQ(Get(empty, "sError"), Variant::String(""));
     EXPECT_EQ(Get(empty, "FilePathMD5"), Variant::String(""));
     EXPECT_EQ(Call(empty, "Stop", {}).value(), Variant::Long(0));
+}
+
+// What the page's answer to the folder question means to the receive server: old pages that
+// answer with a folder or nothing keep working; false refuses; a number asks for patience.
+TEST(ServerEventAnswers, EachKindOfPageValueHasItsOwnMeaning) {
+    using Kind = transfer::EventAnswer::Kind;
+    const std::vector<std::pair<Variant, Kind>> cases = {
+        {Variant::String("/home/u/from42"), Kind::kText},
+        {Variant::String(""), Kind::kText},
+        {Variant::Boolean(false), Kind::kRefuse},
+        {Variant::Boolean(true), Kind::kNone},
+        {Variant::Long(1), Kind::kAskAgain},
+        {Variant::Double(0.5), Kind::kAskAgain},
+        {Variant(), Kind::kNone},
+        {Variant::Null(), Kind::kNone},
+        {Variant::Missing(), Kind::kNone},
+    };
+    for (const auto& [value, kind] : cases) {
+        EXPECT_EQ(ToEventAnswer(value).kind, kind) << value.Describe();
+    }
+    EXPECT_EQ(ToEventAnswer(Variant::String("/f")).text, "/f");
 }
 
 }  // namespace
