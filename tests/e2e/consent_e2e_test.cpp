@@ -63,10 +63,11 @@ TEST_F(ConsentTest, QuestionsRefusalsAndSettingsThroughThePage) {
     const Outcome outcome = Run({}, {});
     close(busyFd);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
-    EXPECT_EQ(PassedChecks(outcome.log), 16) << Joined(outcome.log);
+    EXPECT_EQ(PassedChecks(outcome.log), 18) << Joined(outcome.log);
     EXPECT_TRUE(Contains(outcome.log, "end 0")) << Joined(outcome.log);
     // Only the accepted file arrived; the refused ones left nothing behind.
     EXPECT_EQ(testing::ReadFile(saveDir + "2002/consent.bin"), content);
+    EXPECT_EQ(testing::ReadFile(saveDir + "consent.bin"), content);
     EXPECT_FALSE(fs::exists(saveDir + "zhang"));
     EXPECT_FALSE(fs::exists(saveDir + "3003"));
     // The new nested folder is kept in the settings file, the busy port is not.

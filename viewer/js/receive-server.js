@@ -21,11 +21,15 @@ function folderName(text) {
 }
 
 /// The folder files from a sender go to: the colleague's own folder when one is set, else a
-/// folder named after the colleague (or the sender's id) inside the save folder.
+/// folder named after the colleague (or the sender's id) inside the save folder, or the save
+/// folder itself when the user turned folders per colleague off (setting "isMoreSaveDir").
 export function folderForSender(senderId) {
     const colleague = colleagues.findBySenderId(senderId);
     if (colleague && colleague.folder) {
         return colleague.folder;
+    }
+    if (Number(host.getConfig('isMoreSaveDir')) === 0) {
+        return host.savePath();
     }
     return joinPath(host.savePath(), folderName(colleague ? colleague.name : senderId));
 }

@@ -1,7 +1,8 @@
 // Drives the bundled page through its questions about incoming files and its settings checks:
 // this program sends files to itself with chosen sender ids. A saved colleague is refused
 // (and the refusal covers its next file), an unknown sender is asked with its number and
-// accepted, "only saved colleagues" refuses an unknown sender without asking; a port in use and
+// accepted (and, with folders per colleague off, its next file lands in the save folder
+// itself), "only saved colleagues" refuses an unknown sender without asking; a port in use and
 // a relative save folder are refused with their reasons, a new nested folder is taken.
 import * as host from './js/host.js';
 
@@ -66,6 +67,13 @@ async function run() {
     asked.querySelector('[name=accept]').click();
     await waitFor('the accepted send', () => over(c));
     check('accepted text', String(c.sError), '1\r\n{msgid:3}');
+    // Without folders per colleague the next file (covered by the answer) lands in the save
+    // folder itself.
+    document.getElementById('options-form').elements.isMoreSaveDir.click();
+    check('one folder for all stored', Number(host.getConfig('isMoreSaveDir')), 0);
+    c = post(2002, 5);
+    await waitFor('the send into the save folder', () => over(c));
+    check('covered by the acceptance', String(c.sError), '1\r\n{msgid:5}');
 
     // Only saved colleagues: an unknown sender is refused at once, nobody is asked.
     document.getElementById('options-form').elements.onlySavedColleagues.click();
