@@ -231,7 +231,7 @@ std::string NetLayerTransfer::ChangePort(const Variant& port) {
         server_->StartListening(wanted);
         if (!server_->IsListening()) {
             // Taken in the moment between the try and the move: back to the old port.
-            const std::string why = transfer::PortProblemText(wanted, server_->ListenError());
+            std::string why = transfer::PortProblemText(wanted, server_->ListenError());
             server_->ReleaseEndedThread();
             server_->StartListening(static_cast<uint16_t>(old));
             return why;
