@@ -3,7 +3,7 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {createConsentRules} from '../../viewer/js/consent-rules.js';
 
-const timing = {askMs: 18000, coverMs: 60000, goneMs: 2500};
+const timing = {askMs: 18000, coverMs: 60000, goneMs: 2500, maxAsking: 4};
 const asking = {ask: true, onlySaved: false, saved: true};
 
 test('the settings decide before anybody is asked', () => {
@@ -57,4 +57,16 @@ test('no answer is a refusal; a sender that stops asking just loses its prompt',
     assert.equal(rules.judge(9, 20000, asking), 'ask');
     assert.deepEqual(rules.sweep(20000 + 18000), [{sender: 9, outcome: 'timeout'}]);
     assert.equal(rules.judge(9, 38100, asking), 'refuse');
+});
+
+test('made-up sender ids cannot bury the page in questions', () => {
+    const rules = createConsentRules(timing);
+    for (let sender = 1; sender <= 4; ++sender) {
+        assert.equal(rules.judge(sender, 0, asking), 'ask');
+    }
+    assert.equal(rules.judge(5, 10, asking), 'refuse');
+    assert.equal(rules.isPending(5), false);
+    assert.equal(rules.judge(1, 300, asking), 'ask', 'the senders asked about still are');
+    rules.decide(2, true, 400);
+    assert.equal(rules.judge(5, 500, asking), 'ask', 'a free place is taken again');
 });

@@ -7,14 +7,16 @@
 // for a while (a batch is asked about once), and no answer is a refusal.
 
 /// How long a prompt waits for the user (below the server's own 20 s), how long an answer
-/// covers a sender's further files (renewed by every file it covers), and after how long
-/// without a question a prompt is dropped (the sender gave up).
-export const kDefaultTiming = {askMs: 18000, coverMs: 60000, goneMs: 2500};
+/// covers a sender's further files (renewed by every file it covers), after how long without a
+/// question a prompt is dropped (the sender gave up), and how many senders are asked about at
+/// once (a peer that makes up sender ids cannot bury the page in questions: the rest are
+/// refused).
+export const kDefaultTiming = {askMs: 18000, coverMs: 60000, goneMs: 2500, maxAsking: 4};
 
 /// A fresh set of decisions. judge() says what to do with a file; decide() records the user's
 /// answer; sweep() ends prompts that ran out.
 export function createConsentRules(timing = kDefaultTiming) {
-    const {askMs, coverMs, goneMs} = {...kDefaultTiming, ...timing};
+    const {askMs, coverMs, goneMs, maxAsking} = {...kDefaultTiming, ...timing};
     const decisions = new Map();  // sender -> {accepted, until}
     const pending = new Map();    // sender -> {since, last}
 
@@ -37,6 +39,9 @@ export function createConsentRules(timing = kDefaultTiming) {
             decisions.delete(sender);
             const prompt = pending.get(sender);
             if (!prompt) {
+                if (pending.size >= maxAsking) {
+                    return 'refuse';
+                }
                 pending.set(sender, {since: now, last: now});
                 return 'ask';
             }
