@@ -87,9 +87,9 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
         {78, "CheckRightMenu", kMethod, {OptVar("regstr")}, R::Variant, &CNetLayer::CheckRightMenu},
         {79, "GetDirJson", kMethod, {Bstr("fpath"), OptVar("p1"), OptVar("p2"), OptVar("pfext")}, R::Variant, &CNetLayer::GetDirJson},
         {80, "isDir", kMethod, {Bstr("fpath"), OptVar("p2")}, R::Bool, &CNetLayer::isDir},
-        {121, "ChangeSavePath", kMethod, {Bstr("folder")}, R::Bstr, &CNetLayer::ChangeSavePath},
-        {122, "ChangePort", kMethod, {Var("port")}, R::Bstr, &CNetLayer::ChangePort},
-        {123, "ListenError", kGet, {}, R::Bstr, &CNetLayer::get_ListenError},
+        {130, "ChangeSavePath", kMethod, {Bstr("folder")}, R::Bstr, &CNetLayer::ChangeSavePath},
+        {131, "ChangePort", kMethod, {Var("port")}, R::Bstr, &CNetLayer::ChangePort},
+        {132, "ListenError", kGet, {}, R::Bstr, &CNetLayer::get_ListenError},
     });
     // clang-format on
     return kTable;
