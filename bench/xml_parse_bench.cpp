@@ -1,6 +1,6 @@
 // Parse speed of DOMDocument::LoadXML against pugixml on one generated document of about
 // 24 MB, written the way the program stores its lists (CR LF lines, four-space indentation,
-// attributes, short texts, some CDATA and GBK bytes).
+// attributes, short texts, some CDATA and GB18030 bytes).
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>

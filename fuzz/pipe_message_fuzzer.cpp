@@ -1,6 +1,7 @@
-// Send-pipe and menu-pipe messages on arbitrary bytes: the 20-byte heads, and the way a message's
-// text becomes a statement for the page. The heads must read back what they encode, and no text
-// may end the statement's string literal early.
+// Send-pipe and menu-pipe messages on arbitrary bytes: the 20-byte heads, the text encoding, and
+// the way a message's text becomes a statement for the page. The heads must read back what they
+// encode, decoded text must be UTF-8 that encodes and decodes to itself, a cut must not split a
+// character, and no text may end the statement's string literal early.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         (void)config->Encode();
     }
     const std::string_view body = bytes.substr(std::min(size, zv::pipe::PipeHeader::kSize));
-    const std::string text = zv::base::GbkToUtf8(body);
+    const std::string text = zv::base::Gb18030ToUtf8(body);
+    // Any bytes read as UTF-8 that survives a trip back through the encoding; a cut never
+    // splits a character, so it reads as the start of what the whole reads as.
+    if (!zv::base::IsValidUtf8(text) ||
+        zv::base::Gb18030ToUtf8(zv::base::Utf8ToGb18030(text)) != text) {
+        std::abort();
+    }
+    const std::string_view cut = zv::base::Gb18030Prefix(body, size % 23);
+    if (text.rfind(zv::base::Gb18030ToUtf8(cut), 0) != 0) {
+        std::abort();
+    }
     if (!LiteralIsClosed(zv::host::ScriptStringLiteral(text))) {
         std::abort();
     }

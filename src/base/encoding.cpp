@@ -99,44 +99,88 @@ private:
     iconv_t cd_;
 };
 
-// Length of the GBK character that starts bytes (1 or 2), used to skip an unmappable one.
-size_t GbkCharLength(std::string_view bytes) {
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    if (b0 >= 0x81 && b0 <= 0xFE && bytes.size() >= 2) {
-        const auto b1 = static_cast<unsigned char>(bytes[1]);
-        if (b1 >= 0x40 && b1 <= 0xFE && b1 != 0x7F) {
-            return 2;
-        }
-    }
-    return 1;
+// The euro sign: code page 936 writes it as the single byte 0x80, GB18030 as A2 E3. The program
+// writes 0x80, which every GBK reader takes for the euro sign, and reads both.
+constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+constexpr char kEuroCodePage936 = '\x80';
+
+bool InRange(unsigned char b, unsigned char low, unsigned char high) {
+    return b >= low && b <= high;
 }
 
 }  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8) {
+size_t Gb18030CharLength(std::string_view bytes) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    if (!InRange(b0, 0x81, 0xFE) || bytes.size() < 2) {
+        return 1;
+    }
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    if (InRange(b1, 0x40, 0xFE) && b1 != 0x7F) {
+        return 2;
+    }
+    if (InRange(b1, 0x30, 0x39) && bytes.size() >= 4 &&
+        InRange(static_cast<unsigned char>(bytes[2]), 0x81, 0xFE) &&
+        InRange(static_cast<unsigned char>(bytes[3]), 0x30, 0x39)) {
+        return 4;
+    }
+    return 1;
+}
+
+std::string_view Gb18030Prefix(std::string_view gb18030, size_t maxBytes) {
+    size_t pos = 0;
+    while (pos < gb18030.size()) {
+        const size_t len = Gb18030CharLength(gb18030.substr(pos));
+        if (pos + len > maxBytes) {
+            break;
+        }
+        pos += len;
+    }
+    return gb18030.substr(0, pos);
+}
+
+std::string Utf8ToGb18030(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    Converter conv("GBK", "UTF-8");
+    Converter conv("GB18030", "UTF-8");
     if (!conv.Valid()) {
         return out;
     }
-    while (!conv.Convert(utf8, out)) {
-        out.push_back('?');
-        utf8.remove_prefix(BrokenOrWholeSequenceLength(utf8));
+    // 0xE2 never continues a UTF-8 sequence, so a match always starts a character.
+    while (!utf8.empty()) {
+        const size_t euro = utf8.find(kEuroUtf8);
+        std::string_view piece = utf8.substr(0, euro);
+        while (!conv.Convert(piece, out)) {
+            out.push_back('?');
+            piece.remove_prefix(BrokenOrWholeSequenceLength(piece));
+        }
+        if (euro == std::string_view::npos) {
+            break;
+        }
+        out.push_back(kEuroCodePage936);
+        utf8.remove_prefix(euro + kEuroUtf8.size());
     }
     return out;
 }
 
-std::string GbkToUtf8(std::string_view gbk) {
+std::string Gb18030ToUtf8(std::string_view gb18030) {
     std::string out;
-    out.reserve(gbk.size() * 3 / 2);
-    Converter conv("UTF-8", "GBK");
+    out.reserve(gb18030.size() * 3 / 2);
+    Converter conv("UTF-8", "GB18030");
     if (!conv.Valid()) {
         return out;
     }
-    while (!conv.Convert(gbk, out)) {
-        out.push_back('?');
-        gbk.remove_prefix(GbkCharLength(gbk));
+    while (!conv.Convert(gb18030, out)) {
+        if (gb18030.front() == kEuroCodePage936) {
+            out.append(kEuroUtf8);
+            gb18030.remove_prefix(1);
+        } else {
+            out.push_back('?');
+            gb18030.remove_prefix(Gb18030CharLength(gb18030));
+        }
     }
     return out;
 }

@@ -91,11 +91,77 @@ std::string JoinArguments(int argc, const char* const* argv) {
                             arg.find_first_of(" \t\"/", 1) == std::string_view::npos;
         if (option) {
             line.append(arg);
-        } else {
-            line.append("\"").append(arg).append("\"");
+            continue;
         }
+        line.push_back('"');
+        for (const char c : arg) {
+            line.append(c == '"' ? "\"\"" : std::string(1, c));
+        }
+        line.push_back('"');
     }
     return line;
+}
+
+std::vector<std::string> CommandLinePaths(std::string_view commandLine,
+                                          std::string_view workingFolder) {
+    struct Argument {
+        std::string text;
+        bool quoted = false;
+    };
+    std::vector<Argument> arguments;
+    std::optional<Argument> current;
+    bool inQuotes = false;
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        const char c = commandLine[i];
+        if (!inQuotes && IsBlank(c)) {
+            if (current) {
+                arguments.push_back(std::move(*current));
+                current.reset();
+            }
+            continue;
+        }
+        if (!current) {
+            current.emplace();
+        }
+        if (c != '"') {
+            current->text.push_back(c);
+        } else if (inQuotes && i + 1 < commandLine.size() && commandLine[i + 1] == '"') {
+            current->text.push_back('"');  // "" inside quotes
+            ++i;
+        } else {
+            inQuotes = !inQuotes;
+            current->quoted = true;
+        }
+    }
+    if (current) {
+        arguments.push_back(std::move(*current));
+    }
+    std::vector<std::string> paths;
+    for (Argument& argument : arguments) {
+        const std::string_view text = argument.text;
+        const bool option = !argument.quoted && text.size() > 1 &&
+                            (text.front() == '-' ||
+                             (text.front() == '/' && text.find('/', 1) == std::string_view::npos));
+        if (text.empty() || option) {
+            continue;
+        }
+        if (text.front() == '/' || workingFolder.empty()) {
+            paths.push_back(std::move(argument.text));
+        } else {
+            paths.push_back(base::WithTrailingSlash(workingFolder) + argument.text);
+        }
+    }
+    return paths;
+}
+
+std::string HandedPathsText(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) {
+        if (path.find_first_of("|\r\n") == std::string::npos) {
+            text.append(path).push_back('|');
+        }
+    }
+    return text;
 }
 
 std::vector<std::string> SwitchTokens(std::string_view commandLine) {

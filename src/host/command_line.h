@@ -7,10 +7,24 @@
 
 namespace zv::host {
 
-/// The program's command line as one text, as the rest of the program and a running instance
-/// see it: the arguments joined by blanks, each argument that is not an option ("-x") quoted
-/// with double quotes, so that paths stay whole and the update step finds its two quoted texts.
+/// The program's command line as one text, as the rest of the program sees it: the arguments
+/// joined by blanks, each argument that is not an option ("-x") quoted with double quotes (a
+/// double quote inside one written twice), so that paths stay whole and the update step finds
+/// its two quoted texts.
 std::string JoinArguments(int argc, const char* const* argv);
+
+/// The paths a command line names, in order: its arguments split at blanks and tabs outside
+/// double quotes (a quote pair groups, "" inside quotes is one quote, an unterminated quote runs
+/// to the end), without options (an unquoted argument starting with "-", or with "/" and
+/// holding no other "/") and without empty arguments. A relative path is taken relative to
+/// workingFolder.
+std::vector<std::string> CommandLinePaths(std::string_view commandLine,
+                                          std::string_view workingFolder);
+
+/// The text a running copy's page gets for paths: each path followed by "|", the form the
+/// file-manager extension hands over. Paths that cannot travel in it (holding "|", CR or LF)
+/// are left out.
+std::string HandedPathsText(const std::vector<std::string>& paths);
 
 /// The switch tokens of a command line: every '-' or '/' anywhere starts one, running to the
 /// next blank, tab or the end.

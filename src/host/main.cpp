@@ -43,5 +43,6 @@ int main(int argc, char** argv) {
         return zv::host::RunMainWindow(showMode);
     };
     hooks.raiseRunningCopy = [&options] { return zv::host::RaiseRunningCopy(options.pipeSend); };
+    hooks.keepForPage = [&sendPipe](const std::string& text) { sendPipe.KeepForPage(text); };
     return zv::host::RunStartup(zv::host::JoinArguments(argc, argv), options, hooks);
 }

@@ -34,7 +34,7 @@ void HandPendingTexts(PendingPipeTexts& texts, const PipeTextSink& sink) {
     while (std::optional<PendingPipeText> record = texts.TakeNext()) {
         // The text ends at its first NUL, as the zero-filled buffer it arrives in does.
         const std::string& bytes = *record->text;
-        const std::string utf8 = base::GbkToUtf8(bytes.substr(0, bytes.find('\0')));
+        const std::string utf8 = base::Gb18030ToUtf8(bytes.substr(0, bytes.find('\0')));
         const SendFileStatement statement = BuildSendFileStatement(record->command, utf8);
         if (statement.bringToFront && sink.bringToFront) {
             sink.bringToFront();

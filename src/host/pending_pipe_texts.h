@@ -17,7 +17,7 @@ struct PendingPipeText {
     uint32_t command = 0;
     uint32_t handled = 0;             ///< 1 once passed to the page
     uint32_t length = 0;              ///< body length announced by the head
-    std::optional<std::string> text;  ///< the received bytes (GBK), released once handled
+    std::optional<std::string> text;  ///< the received bytes (GB18030), released once handled
     uint32_t control = 0;
 };
 
@@ -43,7 +43,7 @@ struct PipeTextSink {
     std::function<void(const std::string& script)> runScript;
 };
 
-/// Command 6630: every unhandled text in order is decoded from GBK, turned into its
+/// Command 6630: every unhandled text in order is decoded from GB18030, turned into its
 /// i_SendFile statement and run in the page (the window first comes to the front for 90000000).
 void HandPendingTexts(PendingPipeTexts& texts, const PipeTextSink& sink);
 

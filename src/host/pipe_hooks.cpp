@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/encoding.h"
+#include "pipe/pipe_header.h"
+
 namespace zv::host {
 namespace {
 
@@ -41,7 +44,11 @@ WindowSendPipe::WindowSendPipe(std::string pipeName)
       server_(std::move(pipeName), texts_, WindowEvents()) {}
 
 void WindowSendPipe::Install(MainWindowHooks& hooks) {
-    hooks.onPageVerified = [this](MainWindow&) { server_.Start(); };
+    hooks.onPageVerified = [this](MainWindow& window) {
+        server_.Start();
+        // Texts kept before the page could take them go to it now.
+        window.PostCommand(kCommandPipeTexts);
+    };
     hooks.onPendingPipeTexts = [this](MainWindow& window) {
         HandPendingTexts(*texts_, PipeTextSink{[&window] { window.BringToFront(); },
                                                [&window](const std::string& script) {
@@ -49,6 +56,12 @@ void WindowSendPipe::Install(MainWindowHooks& hooks) {
                                                }});
     };
     hooks.onDestroy = [this](MainWindow&) { server_.Stop(); };
+}
+
+void WindowSendPipe::KeepForPage(const std::string& textUtf8) {
+    std::string bytes = base::Utf8ToGb18030(textUtf8);
+    const auto length = static_cast<uint32_t>(bytes.size());
+    texts_->Append(PendingPipeText{pipe::kCommandSendFiles, 0, length, std::move(bytes), 0});
 }
 
 }  // namespace zv::host

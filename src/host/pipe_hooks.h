@@ -21,6 +21,10 @@ public:
     /// Sets the window hooks onPageVerified, onPendingPipeTexts and onDestroy.
     void Install(MainWindowHooks& hooks);
 
+    /// Keeps handed-over paths of this program's own command line (UTF-8) as if they had come
+    /// on the pipe: the page gets them once it is verified.
+    void KeepForPage(const std::string& textUtf8);
+
 private:
     std::shared_ptr<PendingPipeTexts> texts_;
     SendPipeServer server_;

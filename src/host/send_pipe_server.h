@@ -1,7 +1,7 @@
 #pragma once
 
 // The send pipe server: later starts of zv and the file-manager extension write one message
-// each (a 20-byte head and a GBK text). A text becomes a pending pipe text for the page; a
+// each (a 20-byte head and a GB18030 text). A text becomes a pending pipe text for the page; a
 // body-less message (or one marked as a control) is a window command.
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "host/startup.h"
 
-#include <thread>
+#include <filesystem>
+#include <system_error>
 
 #include "host/maintenance.h"
 #include "pipe/pipe_header.h"
@@ -31,14 +32,23 @@ int RunStartup(const std::string& commandLine, settings::CFtsOption& options,
     if (IsPlainStart(commandLine) && hooks.raiseRunningCopy && hooks.raiseRunningCopy()) {
         return 0;
     }
-    // The command line goes to the running instance on a thread of its own while this one
-    // starts; the program waits for that thread before it ends, so the line is never lost to
-    // an early exit.
-    std::jthread forwarding;
+    // Paths on the command line go to the copy that runs for this user, which shows them on its
+    // page; this start then ends, as two copies would only fight over one port and one settings
+    // file. When no copy takes them, this program starts and its own page gets them.
     if (ShouldForward(commandLine, parsed)) {
-        forwarding = std::jthread([commandLine, pipeName = options.pipeSend] {
-            pipe::SendPipeMessageWaiting(commandLine, 1, pipe::kCommandSendFiles, pipeName);
-        });
+        std::error_code error;
+        const std::string workingFolder = std::filesystem::current_path(error).string();
+        const std::string text = HandedPathsText(CommandLinePaths(commandLine, workingFolder));
+        if (text.empty()) {
+            if (hooks.raiseRunningCopy && hooks.raiseRunningCopy()) {
+                return 0;
+            }
+        } else if (pipe::SendPipeMessageWaiting(text, 1, pipe::kCommandSendFiles,
+                                                options.pipeSend)) {
+            return 0;
+        } else if (hooks.keepForPage) {
+            hooks.keepForPage(text);
+        }
     }
     if (parsed.registration) {
         return hooks.registration ? hooks.registration(*parsed.registration) : 0;

@@ -80,7 +80,7 @@ std::string FitCodePageField(std::string_view utf8, size_t maxBytes) {
     std::string_view fitted = utf8;
     for (size_t chars = base::Utf8Length(utf8);; --chars) {
         fitted = base::Utf8Prefix(utf8, chars);
-        if (base::Utf8ToGbk(fitted).size() <= maxBytes || chars == 0) {
+        if (base::Utf8ToGb18030(fitted).size() <= maxBytes || chars == 0) {
             break;
         }
     }

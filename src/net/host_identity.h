@@ -9,7 +9,7 @@
 
 namespace zv::net {
 
-/// The host identity record. Texts are UTF-8 here, cut so that their code page 936 form fits
+/// The host identity record. Texts are UTF-8 here, cut so that their GB18030 form fits
 /// the record's fixed fields (host and login name 30 bytes, machineId 17, secondId 20, each
 /// with its terminating NUL).
 struct CXmlHostList {
@@ -43,7 +43,7 @@ struct HostFacts {
 /// Fills the record from the facts once; nothing happens when both names are already set.
 void IdentifyHost(CXmlHostList& record, const HostFacts& facts);
 
-/// The text cut so that its code page 936 form takes at most maxBytes bytes (whole characters).
+/// The text cut so that its GB18030 form takes at most maxBytes bytes (whole characters).
 std::string FitCodePageField(std::string_view utf8, size_t maxBytes);
 
 /// The machine identifier as the page sees it: machineId, then "__" and secondId when set.

@@ -25,7 +25,7 @@ std::optional<std::uint64_t> ParseU64(std::string_view text) {
     return static_cast<std::uint64_t>(number->value);
 }
 
-// The path as libcurl accepts it: blanks, control bytes and bytes above 0x7E (GBK text) as
+// The path as libcurl accepts it: blanks, control bytes and bytes above 0x7E (GB18030 text) as
 // %XX escapes, which servers decode to the same bytes.
 std::string EscapePath(std::string_view path) {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -13,14 +13,14 @@ namespace {
 constexpr std::string_view kFilesHeader = "ZV_FILES";
 constexpr std::chrono::seconds kJoinDeadline{5};
 
-// A form value for the wire: decoded, then GBK when it is UTF-8 text.
+// A form value for the wire: decoded, then GB18030 when it is UTF-8 text.
 std::string WireValue(std::string_view raw) {
     std::string decoded = DecodeFormText(raw);
-    return base::IsValidUtf8(decoded) ? base::Utf8ToGbk(decoded) : decoded;
+    return base::IsValidUtf8(decoded) ? base::Utf8ToGb18030(decoded) : decoded;
 }
 
 std::string ToUtf8(const std::string& bytes) {
-    return base::IsValidUtf8(bytes) ? bytes : base::GbkToUtf8(bytes);
+    return base::IsValidUtf8(bytes) ? bytes : base::Gb18030ToUtf8(bytes);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void XmlHttpRequest::Send(std::optional<std::string_view> body) {
         if (name == kFilesHeader) {
             files = value;
         } else {
-            http->SetText(base::Utf8ToGbk(name), base::Utf8ToGbk(value));
+            http->SetText(base::Utf8ToGb18030(name), base::Utf8ToGb18030(value));
         }
     }
     const std::string_view text = body.value_or(std::string_view());
@@ -163,7 +163,7 @@ void XmlHttpRequest::Send(std::optional<std::string_view> body) {
             const std::string_view name = piece.substr(0, eq);
             const std::string_view value =
                 eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
-            form.SetText(base::Utf8ToGbk(name), WireValue(value));
+            form.SetText(base::Utf8ToGb18030(name), WireValue(value));
         }
         for (const std::string_view pair : base::Split(DecodeFormText(files), '|')) {
             const size_t eq = pair.find('=');
@@ -171,11 +171,11 @@ void XmlHttpRequest::Send(std::optional<std::string_view> body) {
                 continue;
             }
             const std::string path(pair.substr(eq + 1));
-            form.AddFile(base::Utf8ToGbk(pair.substr(0, eq)), path, base::Utf8ToGbk(path),
+            form.AddFile(base::Utf8ToGb18030(pair.substr(0, eq)), path, base::Utf8ToGb18030(path),
                          ContentTypeForPath(path));
         }
     } else if (!text.empty()) {
-        http->SetBody(base::Utf8ToGbk(text));
+        http->SetBody(base::Utf8ToGb18030(text));
     }
     if (!record->async) {
         Run(shared_, record, std::move(http));
@@ -196,7 +196,7 @@ void XmlHttpRequest::Run(const std::shared_ptr<Shared>& shared,
     http->SetStopFlag(&record->aborted);
     http->post = record->verb == "POST";
     std::string body;
-    bool ok = http->Request(base::Utf8ToGbk(record->url));
+    bool ok = http->Request(base::Utf8ToGb18030(record->url));
     if (ok && !record->aborted.load()) {
         ok = http->ReadResponse(body);
     }

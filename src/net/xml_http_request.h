@@ -18,7 +18,7 @@ namespace zv::net {
 /// The logic of the page's HTTP request object: open, headers, synchronous or asynchronous
 /// send on the HTTP client, ready states with a change callback, the response, abort, and the
 /// "ZV_FILES" header that turns a form body into a multipart upload of local files. Texts in
-/// and out are UTF-8; the wire carries GBK.
+/// and out are UTF-8; the wire carries GB18030.
 class XmlHttpRequest {
 public:
     /// Called at every ready-state change that fires (1, 2, 4); asynchronous requests call it
@@ -49,7 +49,7 @@ public:
     int ReadyState() const;
     /// The HTTP status code of the last response (0 when none came).
     int Status() const;
-    /// The body of the last request, decoded from UTF-8 when valid, else from GBK; nullopt when
+    /// The body of the last request, decoded from UTF-8 when valid, else from GB18030; nullopt when
     /// the last request did not succeed.
     std::optional<std::string> ResponseText() const;
     /// The raw response head of the last request.

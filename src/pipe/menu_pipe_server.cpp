@@ -26,7 +26,7 @@ void MenuState::SetConfig(const MenuConfig& config) {
 }
 
 std::string EncodeMenuAnswer(const std::string& menuXmlUtf8, const MenuConfig& config) {
-    std::string text = base::Utf8ToGbk(menuXmlUtf8);
+    std::string text = base::Utf8ToGb18030(menuXmlUtf8);
     text.push_back('\0');
     std::string answer;
     base::AppendU32Le(answer, static_cast<uint32_t>(text.size()));

@@ -28,9 +28,8 @@ private:
     MenuConfig config_;
 };
 
-/// The bytes of one menu answer: u32 L (GBK length of the text including its NUL; 1 for an
-/// empty text), the GBK text with its NUL, u32 20, then the 20-byte record. A character GBK
-/// lacks becomes "?".
+/// The bytes of one menu answer: u32 L (GB18030 length of the text including its NUL; 1 for an
+/// empty text), the GB18030 text with its NUL, u32 20, then the 20-byte record.
 std::string EncodeMenuAnswer(const std::string& menuXmlUtf8, const MenuConfig& config);
 
 /// The menu pipe server: answers every client with the current menu (a snapshot taken per

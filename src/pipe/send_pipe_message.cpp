@@ -12,7 +12,7 @@ namespace {
 constexpr auto kRetryPause = std::chrono::milliseconds(200);
 
 // One attempt: open, write the head, write the text, close. A failed open waits 200 ms.
-bool SendOnce(const std::string& gbk, uint32_t command, const std::string& pipeName) {
+bool SendOnce(const std::string& encoded, uint32_t command, const std::string& pipeName) {
     YPipe pipe;
     if (!pipe.Open(pipeName, YPipe::kAccessWrite)) {
         base::DebugOutput("Error Can't create main programe zvfile");
@@ -21,18 +21,18 @@ bool SendOnce(const std::string& gbk, uint32_t command, const std::string& pipeN
     }
     PipeHeader header;
     header.command = command;
-    header.length = static_cast<uint32_t>(gbk.size());
+    header.length = static_cast<uint32_t>(encoded.size());
     const auto head = header.Encode();
     const bool written = pipe.Write(head.data(), head.size(), true) == head.size() &&
-                         pipe.Write(gbk.data(), gbk.size(), true) == gbk.size();
+                         pipe.Write(encoded.data(), encoded.size(), true) == encoded.size();
     pipe.Close();
     return written;
 }
 
-bool SendAttempts(const std::string& gbk, int attempts, uint32_t command,
+bool SendAttempts(const std::string& encoded, int attempts, uint32_t command,
                   const std::string& pipeName) {
     for (int i = 0; i < attempts; ++i) {
-        if (SendOnce(gbk, command, pipeName)) {
+        if (SendOnce(encoded, command, pipeName)) {
             return true;
         }
     }
@@ -47,19 +47,20 @@ int AttemptsFor(int retryCount) {
 
 bool SendPipeMessageWaiting(const std::string& textUtf8, int retryCount, uint32_t command,
                             const std::string& pipeName) {
-    return SendAttempts(base::Utf8ToGbk(textUtf8), AttemptsFor(retryCount), command, pipeName);
+    return SendAttempts(base::Utf8ToGb18030(textUtf8), AttemptsFor(retryCount), command, pipeName);
 }
 
 bool SendPipeMessage(const std::string& textUtf8, int retryCount, uint32_t command,
                      const std::string& pipeName) {
-    std::string gbk = base::Utf8ToGbk(textUtf8);
+    std::string encoded = base::Utf8ToGb18030(textUtf8);
     if (retryCount <= 0) {
-        return SendOnce(gbk, command, pipeName);
+        return SendOnce(encoded, command, pipeName);
     }
     try {
         // The thread owns copies of everything it uses, so it may outlive its caller.
-        std::thread([gbk = std::move(gbk), command, pipeName, attempts = AttemptsFor(retryCount)] {
-            SendAttempts(gbk, attempts, command, pipeName);
+        std::thread([encoded = std::move(encoded), command, pipeName,
+                     attempts = AttemptsFor(retryCount)] {
+            SendAttempts(encoded, attempts, command, pipeName);
         }).detach();
     } catch (const std::system_error&) {
         return false;

@@ -56,7 +56,7 @@ private:
 };
 
 /// The one client routine for the send pipe: writes a PipeHeader {command, 0, length, 0, 0} and
-/// the text converted to GBK. retryCount 0: one attempt on the caller's thread, the result says
+/// the text converted to GB18030. retryCount 0: one attempt on the caller's thread, the result says
 /// whether the message was written. retryCount n > 0: a thread of its own makes up to n * 5 + 1
 /// attempts, 200 ms apart; the result says whether that thread started.
 bool SendPipeMessage(const std::string& textUtf8, int retryCount, uint32_t command,

@@ -206,16 +206,16 @@ Variant CConnection::Stop(const CallArgs&) {
     return Variant::Long(1);
 }
 
-// MD5 text of the root folder of a folder transfer, else of the file's GBK name.
+// MD5 text of the root folder of a folder transfer, else of the file's GB18030 name.
 Variant CConnection::get_FilePathMD5(const CallArgs&) {
     if (!record_) {
         return Variant::String({});
     }
     const transfer::RecordTexts texts = record_->Texts();
     if (record_->isFolder.load()) {
-        return Variant::String(base::Md5TextOf(base::Utf8ToGbk(texts.rootDir)));
+        return Variant::String(base::Md5TextOf(base::Utf8ToGb18030(texts.rootDir)));
     }
-    return Variant::String(base::Md5TextOf(texts.fileData.nameGbk));
+    return Variant::String(base::Md5TextOf(texts.fileData.nameEncoded));
 }
 
 }  // namespace zv::script

@@ -163,7 +163,7 @@ Variant CHostInfo::GetXMLDom(const CallArgs& args) {
     if (args[0].IsText()) {
         const std::string& text = args[0].TextValue();
         if (text.find('<') != std::string::npos && text.find('>') != std::string::npos) {
-            dom->Document().LoadXml(base::Utf8ToGbk(text));
+            dom->Document().LoadXml(base::Utf8ToGb18030(text));
         } else {
             dom->Document().Load(ExpandPagePath(options_, text));
         }

@@ -129,7 +129,7 @@ Variant CHostInfo::GetTempFilePath(const CallArgs&) {
 
 // The text of a page file: the expanded path, else the program directory in front of it. Bytes
 // that are valid UTF-8 holding at least one non-ASCII byte are taken as UTF-8, anything else as
-// GBK. Empty when the file cannot be read.
+// GB18030. Empty when the file cannot be read.
 Variant CHostInfo::ReadHTML(const CallArgs& args) {
     const std::string path = ExpandPagePath(options_, args.Text(0));
     std::string bytes;
@@ -140,12 +140,12 @@ Variant CHostInfo::ReadHTML(const CallArgs& args) {
     if (HasHighByte(bytes) && base::IsValidUtf8(bytes)) {
         return Variant::String(std::move(bytes));
     }
-    return Variant::String(base::GbkToUtf8(bytes));
+    return Variant::String(base::Gb18030ToUtf8(bytes));
 }
 
 // Writes a text to a file and returns the path written ("" on failure). filepath "xls" or
 // "doc" names a new log file on the desktop, anything else is a page path. isAdd VT_BOOL true
-// appends, otherwise the file is written anew; cdty VT_I4 1 writes UTF-8, anything else GBK;
+// appends, otherwise the file is written anew; cdty VT_I4 1 writes UTF-8, anything else GB18030;
 // never a byte-order mark.
 Variant CHostInfo::SaveTextToFile(const CallArgs& args) {
     const std::string& filepath = args.Text(0);
@@ -165,7 +165,7 @@ Variant CHostInfo::SaveTextToFile(const CallArgs& args) {
     if (!out) {
         return Variant::String("");
     }
-    const std::string bytes = utf8 ? args.Text(1) : base::Utf8ToGbk(args.Text(1));
+    const std::string bytes = utf8 ? args.Text(1) : base::Utf8ToGb18030(args.Text(1));
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {

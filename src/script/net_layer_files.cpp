@@ -298,14 +298,14 @@ Variant CNetLayer::GetFileListJson(const CallArgs& args) {
     return Variant::String(BuildFileListJson(folder, base).value_or(""));
 }
 
-// The MD5 text of the argument in GBK.
+// The MD5 text of the argument in GB18030.
 Variant CNetLayer::GetStrMD5(const CallArgs& args) {
-    return Variant::String(base::Md5TextOf(base::Utf8ToGbk(args.Text(0))));
+    return Variant::String(base::Md5TextOf(base::Utf8ToGb18030(args.Text(0))));
 }
 
-// A fingerprint of a file's identity, not of its content: MD5 of the path (GBK), attributes,
-// last-write time words and size words as signed decimals, then the first 20 bytes of s when it
-// is a text. A missing file gives the empty name and five zeros.
+// A fingerprint of a file's identity, not of its content: MD5 of the path (GB18030), attributes,
+// last-write time words and size words as signed decimals, then at most the first 20 bytes of s
+// (whole characters) when it is a text. A missing file gives the empty name and five zeros.
 Variant CNetLayer::GetFileMD5(const CallArgs& args) {
     const std::string& path = args.Text(0);
     std::string text;
@@ -315,14 +315,14 @@ Variant CNetLayer::GetFileMD5(const CallArgs& args) {
         const platform::FileTimeWords time = platform::GetLastWriteTime(path);
         const uint64_t size = platform::GetFileSize(path);
         auto signedText = [](uint32_t word) { return std::to_string(static_cast<int32_t>(word)); };
-        text = base::Utf8ToGbk(path) +
+        text = base::Utf8ToGb18030(path) +
                std::to_string(static_cast<int32_t>(platform::GetFileAttributes(path))) +
                signedText(time.high) + signedText(time.low) +
                signedText(static_cast<uint32_t>(size >> 32)) +
                signedText(static_cast<uint32_t>(size));
     }
     if (args[1].IsText()) {
-        text += base::Utf8ToGbk(args[1].TextValue()).substr(0, 20);
+        text += base::Gb18030Prefix(base::Utf8ToGb18030(args[1].TextValue()), 20);
     }
     return Variant::String(base::Md5TextOf(text));
 }

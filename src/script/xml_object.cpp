@@ -37,13 +37,13 @@ const InterfaceTable<CXML>& CXML::Table() {
 
 namespace {
 
-// Script texts are UTF-8; the document works in GBK.
-std::string Gbk(const std::string& text) {
-    return base::Utf8ToGbk(text);
+// Script texts are UTF-8; the document works in GB18030 bytes.
+std::string Encoded(const std::string& text) {
+    return base::Utf8ToGb18030(text);
 }
 
-Variant Text(const std::string& gbk) {
-    return Variant::String(base::GbkToUtf8(gbk));
+Variant Text(const std::string& bytes) {
+    return Variant::String(base::Gb18030ToUtf8(bytes));
 }
 
 // The index argument: a number (floats truncated) or a selector text; anything else omitted.
@@ -69,7 +69,7 @@ xml::ItemIndex IndexOf(const Variant& value) {
             return static_cast<std::int64_t>(std::clamp(real, -2147483648.0, 2147483647.0));
         }
         case VT_BSTR:
-            return Gbk(value.TextValue());
+            return Encoded(value.TextValue());
         default:
             return std::monostate{};
     }
@@ -87,15 +87,15 @@ Variant CXML::load(const CallArgs& args) {
 }
 
 Variant CXML::loadXML(const CallArgs& args) {
-    return Variant::Boolean(doc_.LoadXml(Gbk(args.Text(0))));
+    return Variant::Boolean(doc_.LoadXml(Encoded(args.Text(0))));
 }
 
 Variant CXML::createElement(const CallArgs& args) {
     std::optional<std::string> value;
     if (args[1].IsText()) {
-        value = Gbk(args[1].TextValue());
+        value = Encoded(args[1].TextValue());
     }
-    return Variant::Boolean(doc_.CreateElement(Gbk(args.Text(0)), value));
+    return Variant::Boolean(doc_.CreateElement(Encoded(args.Text(0)), value));
 }
 
 Variant CXML::save(const CallArgs& args) {
@@ -106,12 +106,12 @@ Variant CXML::save(const CallArgs& args) {
 }
 
 Variant CXML::getItemText(const CallArgs& args) {
-    return Text(doc_.GetItemText(Gbk(args.Text(0)), IndexOf(args[1])));
+    return Text(doc_.GetItemText(Encoded(args.Text(0)), IndexOf(args[1])));
 }
 
 Variant CXML::setItemText(const CallArgs& args) {
-    return Variant::Boolean(
-        doc_.SetItemText(Gbk(args.Text(0)), Gbk(args.Text(1)), IndexOf(args[2]), IsTrue(args[3])));
+    return Variant::Boolean(doc_.SetItemText(Encoded(args.Text(0)), Encoded(args.Text(1)),
+                                             IndexOf(args[2]), IsTrue(args[3])));
 }
 
 Variant CXML::get_isLoadOk(const CallArgs&) {
@@ -119,12 +119,12 @@ Variant CXML::get_isLoadOk(const CallArgs&) {
 }
 
 Variant CXML::getItemArr(const CallArgs& args) {
-    return Text(doc_.GetItemArr(Gbk(args.Text(0)), Gbk(args.Text(1)), IndexOf(args[2])));
+    return Text(doc_.GetItemArr(Encoded(args.Text(0)), Encoded(args.Text(1)), IndexOf(args[2])));
 }
 
 Variant CXML::setItemArr(const CallArgs& args) {
-    return Variant::Boolean(
-        doc_.SetItemArr(Gbk(args.Text(0)), Gbk(args.Text(1)), Gbk(args.Text(2)), IndexOf(args[3])));
+    return Variant::Boolean(doc_.SetItemArr(Encoded(args.Text(0)), Encoded(args.Text(1)),
+                                            Encoded(args.Text(2)), IndexOf(args[3])));
 }
 
 Variant CXML::get_XML(const CallArgs&) {
@@ -132,15 +132,16 @@ Variant CXML::get_XML(const CallArgs&) {
 }
 
 Variant CXML::getItemJson(const CallArgs& args) {
-    return Text(doc_.GetItemJson(Gbk(args.Text(0)), IndexOf(args[1]), IsTrue(args[2])));
+    return Text(doc_.GetItemJson(Encoded(args.Text(0)), IndexOf(args[1]), IsTrue(args[2])));
 }
 
 Variant CXML::delItem(const CallArgs& args) {
-    return Variant::Boolean(doc_.DelItem(Gbk(args.Text(0)), IndexOf(args[1])));
+    return Variant::Boolean(doc_.DelItem(Encoded(args.Text(0)), IndexOf(args[1])));
 }
 
 Variant CXML::getItemCom(const CallArgs& args) {
-    const std::optional<std::string> text = doc_.GetItemCom(Gbk(args.Text(0)), IndexOf(args[1]));
+    const std::optional<std::string> text =
+        doc_.GetItemCom(Encoded(args.Text(0)), IndexOf(args[1]));
     if (!text) {
         return Variant::Object(nullptr);
     }
@@ -155,7 +156,7 @@ Variant CXML::resetItem(const CallArgs& args) {
         return Variant::Boolean(false);
     }
     return Variant::Boolean(
-        doc_.ResetItem(Gbk(args.Text(0)), IndexOf(args[1]), Gbk(args[2].TextValue())));
+        doc_.ResetItem(Encoded(args.Text(0)), IndexOf(args[1]), Encoded(args[2].TextValue())));
 }
 
 Variant CXML::refresh(const CallArgs&) {
@@ -163,17 +164,18 @@ Variant CXML::refresh(const CallArgs&) {
 }
 
 Variant CXML::setItemChildText(const CallArgs& args) {
-    return Variant::Boolean(doc_.SetItemChildText(Gbk(args.Text(0)), Gbk(args.Text(1)),
-                                                  Gbk(args.Text(2)), IndexOf(args[3]),
+    return Variant::Boolean(doc_.SetItemChildText(Encoded(args.Text(0)), Encoded(args.Text(1)),
+                                                  Encoded(args.Text(2)), IndexOf(args[3]),
                                                   IsTrue(args[4])));
 }
 
 Variant CXML::getItemChildText(const CallArgs& args) {
-    return Text(doc_.GetItemChildText(Gbk(args.Text(0)), Gbk(args.Text(1)), IndexOf(args[2])));
+    return Text(
+        doc_.GetItemChildText(Encoded(args.Text(0)), Encoded(args.Text(1)), IndexOf(args[2])));
 }
 
 Variant CXML::getItemCount(const CallArgs& args) {
-    return Variant::Long(doc_.GetItemCount(Gbk(args.Text(0))));
+    return Variant::Long(doc_.GetItemCount(Encoded(args.Text(0))));
 }
 
 }  // namespace zv::script

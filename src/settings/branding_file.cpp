@@ -78,8 +78,8 @@ std::string EncodeBrandingPayload(std::string_view payload) {
 
 bool WriteBrandingFile(const std::string& path, std::string_view company, int edition,
                        std::string_view title) {
-    const BrandingFields fields{base::Utf8ToGbk(company), std::to_string(edition),
-                                base::Utf8ToGbk(title)};
+    const BrandingFields fields{base::Utf8ToGb18030(company), std::to_string(edition),
+                                base::Utf8ToGb18030(title)};
     return platform::WriteFileAtomically(path, EncodeBrandingFile(fields));
 }
 

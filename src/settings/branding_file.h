@@ -6,11 +6,11 @@
 
 namespace zv::settings {
 
-/// The three fields of a branding file, as stored (GBK text, edition as decimal text).
+/// The three fields of a branding file, as stored (GB18030 text, edition as decimal text).
 struct BrandingFields {
-    std::string company;  ///< GBK
+    std::string company;  ///< GB18030
     std::string edition;  ///< decimal text
-    std::string title;    ///< GBK
+    std::string title;    ///< GB18030
 };
 
 /// Outcome of reading a branding file.

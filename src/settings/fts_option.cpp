@@ -139,9 +139,10 @@ void CFtsOption::ApplyBrandingFile() {
     if (fields.company.size() >= kMaxCompanyBytes) {
         return;
     }
-    companyName = std::string(base::Utf8Prefix(base::GbkToUtf8(fields.company), kMaxCompanyChars));
+    companyName =
+        std::string(base::Utf8Prefix(base::Gb18030ToUtf8(fields.company), kMaxCompanyChars));
     editionNumber = base::ParseDecimal(fields.edition);
-    title = std::string(base::Utf8Prefix(base::GbkToUtf8(fields.title), kMaxTitleChars));
+    title = std::string(base::Utf8Prefix(base::Gb18030ToUtf8(fields.title), kMaxTitleChars));
     if (editionNumber == 0) {
         exitRequested = true;
     }

@@ -32,7 +32,7 @@ bool PathSurvivesSending(const std::string& path) {
     if (path.find_first_of("|\r\n") != std::string::npos || !base::IsValidUtf8(path)) {
         return false;
     }
-    return base::GbkToUtf8(base::Utf8ToGbk(path)) == path;
+    return base::Gb18030ToUtf8(base::Utf8ToGb18030(path)) == path;
 }
 
 void ContextMenu::Initialize(std::vector<SelectedItem> items) {

@@ -34,7 +34,7 @@ public:
                 if (depth >= kMaxMenuDepth || !Spend()) {
                     continue;
                 }
-                MenuEntry submenu = Entry(Kind::Submenu, 0, base::GbkToUtf8(caption));
+                MenuEntry submenu = Entry(Kind::Submenu, 0, base::Gb18030ToUtf8(caption));
                 items += FillSubmenu(*child, submenu.children, depth + 1);
                 submenu.offset = nextId++;
                 into.push_back(std::move(submenu));
@@ -51,8 +51,8 @@ public:
             const std::string help = child->GetAttribute("d");
             menu_.commandCodes[offset] = LeadingDecimal(child->GetAttribute("v"));
             menu_.helpTexts[offset] = help;
-            into.push_back(Entry(Kind::Command, offset, base::GbkToUtf8(caption),
-                                 base::GbkToUtf8(help), PersonIcon(child->GetAttribute("o"))));
+            into.push_back(Entry(Kind::Command, offset, base::Gb18030ToUtf8(caption),
+                                 base::Gb18030ToUtf8(help), PersonIcon(child->GetAttribute("o"))));
             ++items;
         }
         return items;
@@ -155,9 +155,9 @@ BuiltMenu BuildMenu(const MenuAnswer& answer, const Selection& selection,
         MenuEntry entry = Entry(Kind::Command, 0, "", "", MenuIcon::Logo);
         const size_t items = builder.FillSubmenu(*element, entry.children, 1);
         entry.offset = builder.nextId;
-        entry.caption = base::GbkToUtf8(element->GetAttribute("n"));
+        entry.caption = base::Gb18030ToUtf8(element->GetAttribute("n"));
         const std::string help = element->GetAttribute("d");
-        entry.helpText = base::GbkToUtf8(help);
+        entry.helpText = base::Gb18030ToUtf8(help);
         menu.helpTexts[entry.offset] = help;
         if (items > 0) {
             entry.kind = Kind::Submenu;

@@ -26,7 +26,7 @@ struct MenuAnswer {
     enum class Kind {
         NoProgram,  ///< nothing answered (the program does not run, or it answered too slowly)
         Refused,    ///< a length of 0 or above 10,000,000
-        Text,       ///< the menu text (GBK)
+        Text,       ///< the menu text (GB18030)
     };
     Kind kind = Kind::NoProgram;
     std::string text;
@@ -42,7 +42,7 @@ struct ModuleFiles {
 struct BuiltMenu {
     std::vector<MenuEntry> entries;
     std::map<uint32_t, int32_t> commandCodes;   ///< command offset -> command code
-    std::map<uint32_t, std::string> helpTexts;  ///< command offset -> help text (GBK)
+    std::map<uint32_t, std::string> helpTexts;  ///< command offset -> help text (GB18030)
     bool confirmSend = false;                   ///< ask before sending ("cf" of /m)
     uint32_t uninstallOffset = 0;               ///< 0 when there is no uninstall entry
     uint32_t reservedIds = 0;                   ///< ids taken, plus one; 0 when nothing is shown

@@ -8,16 +8,16 @@ namespace zv::transfer {
 std::optional<std::string> RunCommandRequest(const std::string& url, const std::string& headerLines,
                                              const std::optional<std::string>& formData) {
     net::CHttpWin http;
-    std::string lines = base::Utf8ToGbk(headerLines);
+    std::string lines = base::Utf8ToGb18030(headerLines);
     if (!lines.empty() && lines.back() != '\n' && lines.back() != '\r') {
         lines += "\r\n";  // the last header line need not end in CR LF
     }
     http.Parse(lines, true);
     http.SetStartLine({});
     if (formData) {
-        http.Form().Parse(base::Utf8ToGbk(*formData), true);
+        http.Form().Parse(base::Utf8ToGb18030(*formData), true);
     }
-    if (!http.Request(base::Utf8ToGbk(url))) {
+    if (!http.Request(base::Utf8ToGb18030(url))) {
         return std::nullopt;
     }
     std::string body;
@@ -25,7 +25,7 @@ std::optional<std::string> RunCommandRequest(const std::string& url, const std::
         body.clear();
     }
     http.CloseHandles();
-    return base::GbkToUtf8(body);
+    return base::Gb18030ToUtf8(body);
 }
 
 }  // namespace zv::transfer

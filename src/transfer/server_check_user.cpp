@@ -71,7 +71,7 @@ bool ServerCheckUser::CheckReceiver(YFTrans_Recv& connection) {
     if (id.empty()) {
         // Asked outside the lock: the page may take its time, and a second asker is harmless.
         if (auto answer = events_->Raise(kEventUserId, 0, {}, {}).TextValue()) {
-            id = base::Utf8ToGbk(*answer);
+            id = base::Utf8ToGb18030(*answer);
             std::lock_guard lock(idMutex_);
             userId_ = id;
         }
@@ -105,8 +105,11 @@ void ServerCheckUser::ReceiveMessage(YFTrans_Recv& connection) {
         return;
     }
     const std::string text =
-        base::GbkToUtf8(connection.Buffer().substr(headBytes, static_cast<size_t>(length)));
-    events_->Raise(kEventMessage, 0, connection.PeerAddressText(), text);
+        base::Gb18030ToUtf8(connection.Buffer().substr(headBytes, static_cast<size_t>(length)));
+    // A sender that names itself (si) is passed on by the low 32 bits of its id, as for files;
+    // an older sender sends no si and the integer stays 0.
+    const int64_t sender = ParseHeaderNumber(connection.Head().Value(kHeaderSender));
+    events_->Raise(kEventMessage, static_cast<int32_t>(sender), connection.PeerAddressText(), text);
     connection.WriteAll(kSuccessReply, kReplyWriteSeconds);
 }
 
@@ -204,7 +207,7 @@ void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
         }
         consumed += 2;
         const int64_t partLength = ParseHeaderNumber(part->length);
-        const std::string relative = SafeRelativeName(base::GbkToUtf8(part->fileName));
+        const std::string relative = SafeRelativeName(base::Gb18030ToUtf8(part->fileName));
         if (partLength < 0 || relative.empty()) {
             return;
         }

@@ -29,7 +29,7 @@ public:
     /// Serves the request.
     void Handle(YFTrans_Recv& connection) override;
 
-    /// The local user id as learned from the page (GBK), empty until learned.
+    /// The local user id as learned from the page (GB18030), empty until learned.
     std::string CachedUserId() const;
 
 private:

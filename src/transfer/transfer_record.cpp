@@ -61,7 +61,9 @@ void EndRecordWithError(TransferRecord& record, std::string_view text, int syste
 FileData ReadFileData(const std::string& path) {
     FileData data;
     const size_t slash = path.find_last_of('/');
-    data.nameGbk = base::Utf8ToGbk(slash == std::string::npos ? path : path.substr(slash + 1));
+    const std::string name =
+        base::Utf8ToGb18030(slash == std::string::npos ? path : path.substr(slash + 1));
+    data.nameEncoded = std::string(base::Gb18030Prefix(name, kNameBytes));
     if (platform::GetFileKind(path) == platform::FileKind::Missing) {
         return data;
     }
@@ -78,7 +80,7 @@ std::string Fingerprint(const FileData& data) {
     std::snprintf(numbers, sizeof numbers, "%d%d%d%d%d", static_cast<int32_t>(data.attributes),
                   static_cast<int32_t>(data.writeHigh), static_cast<int32_t>(data.writeLow),
                   static_cast<int32_t>(data.size >> 32), static_cast<int32_t>(data.size));
-    return base::Md5TextOf(data.nameGbk + numbers);
+    return base::Md5TextOf(data.nameEncoded + numbers);
 }
 
 std::string CutText(std::string_view text, size_t maxChars) {

@@ -27,10 +27,12 @@ inline constexpr size_t kPathChars = 255;
 inline constexpr size_t kAddressChars = 16;
 inline constexpr size_t kHostNameChars = 40;
 inline constexpr size_t kResultChars = 99;
+/// The file data's name field: 256 bytes, so at most 255 bytes of encoded name.
+inline constexpr size_t kNameBytes = 255;
 
 /// The file-system facts of a file as a send copies them when it starts.
 struct FileData {
-    std::string nameGbk;      ///< the file's name without folder, in GBK
+    std::string nameEncoded;  ///< the name without folder, GB18030, whole characters, <= kNameBytes
     uint32_t attributes = 0;  ///< Windows attribute bits
     uint32_t writeHigh = 0;   ///< last-write time, high FILETIME word
     uint32_t writeLow = 0;    ///< last-write time, low FILETIME word
@@ -108,11 +110,12 @@ void AddProgress(TransferRecord& record, uint64_t count, int64_t now = NowSecond
 /// when systemError is ETIMEDOUT, and the finished flag.
 void EndRecordWithError(TransferRecord& record, std::string_view text, int systemError = 0);
 
-/// The file's facts as a send copies them: name (GBK, without folder), attributes, last-write
+/// The file's facts as a send copies them: name (GB18030, without folder, cut to kNameBytes
+/// bytes without splitting a character), attributes, last-write
 /// time words and size. Missing files give zeros.
 FileData ReadFileData(const std::string& path);
 
-/// The fingerprint text: MD5 text of the GBK text "%s%d%d%d%d%d" made of the name, attributes,
+/// The fingerprint text: MD5 text of the GB18030 text "%s%d%d%d%d%d" made of the name, attributes,
 /// the two last-write time words and the two size words.
 std::string Fingerprint(const FileData& data);
 

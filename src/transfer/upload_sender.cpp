@@ -116,7 +116,7 @@ void Upload(const SendJob& job) {
     http.streamFiles = true;  // the file is never held in memory
     http.SetText(kHeaderCommand, kCommandFile);
     net::CHttpDataSub& form = http.Form();
-    form.Parse(base::Utf8ToGbk(job.formData), false);
+    form.Parse(base::Utf8ToGb18030(job.formData), false);
     std::string messageId;
     for (std::string_view name : {kHeaderSender, kHeaderReceiver, kHeaderMessageId}) {
         if (const net::HttpItem* item = form.Find(name)) {
@@ -131,13 +131,13 @@ void Upload(const SendJob& job) {
     http.SetText(kHeaderFileLength, std::to_string(size));
     net::HttpItem file;
     file.name = kFileField;
-    file.value = base::Utf8ToGbk(job.path);  // the sender's full path is the name on the wire
+    file.value = base::Utf8ToGb18030(job.path);  // the sender's full path is the name on the wire
     file.localPath = job.path;
     file.length = size;
     file.kind = net::ItemKind::File;
     form.SetItem(file);
 
-    http.SetUrl(base::Utf8ToGbk(job.url));
+    http.SetUrl(base::Utf8ToGb18030(job.url));
     const uint64_t length = http.BuildBody();
     const net::HttpBody& body = http.Body();
     const std::string partHeader = net::PartHeader(file, form.Boundary());
@@ -152,7 +152,7 @@ void Upload(const SendJob& job) {
     const std::string_view fields(head.data(), head.size() - partHeader.size());
     const std::string& tail = body.segments[2].text;
 
-    if (!http.Connect(base::Utf8ToGbk(job.url)) || !http.BeginRequest(length)) {
+    if (!http.Connect(base::Utf8ToGb18030(job.url)) || !http.BeginRequest(length)) {
         Fail(record, kSendNetworkFailed, http.LastError());
         return;
     }
@@ -161,7 +161,7 @@ void Upload(const SendJob& job) {
     }
     SendFilePart(http, job, partHeader, size, tail);
     if (record.errorState.load() == kErrorNone && !record.jobStop.load()) {
-        const std::string text = "1\r\n{msgid:" + base::GbkToUtf8(messageId) + "}";
+        const std::string text = "1\r\n{msgid:" + base::Gb18030ToUtf8(messageId) + "}";
         record.EditTexts([&](RecordTexts& t) { t.resultText = CutText(text, kResultChars); });
     }
 }

@@ -27,9 +27,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Reply bytes as UTF-8: kept when they already are, else read as GBK.
+// Reply bytes as UTF-8: kept when they already are, else read as GB18030.
 std::string ReplyText(std::string_view bytes) {
-    return base::IsValidUtf8(bytes) ? std::string(bytes) : base::GbkToUtf8(bytes);
+    return base::IsValidUtf8(bytes) ? std::string(bytes) : base::Gb18030ToUtf8(bytes);
 }
 
 std::string_view Front(std::string_view text, size_t n) {
@@ -54,8 +54,8 @@ public:
     ChunkSender(const WebUploadJob& job, uint64_t size)
         : job_(job),
           size_(size),
-          formGbk_(base::Utf8ToGbk(job.formData)),
-          nameGbk_(base::Utf8ToGbk(BaseName(job.path))),
+          formEncoded_(base::Utf8ToGb18030(job.formData)),
+          nameEncoded_(base::Utf8ToGb18030(BaseName(job.path))),
           contentType_(net::ContentTypeForPath(job.path)),
           fingerprint_(job.record->Texts().fingerprint) {
         if (contentType_.empty()) {
@@ -71,8 +71,8 @@ public:
         http.SetMaxBodyBytes(kMaxReplyBytes);
         http.autoRedirect = false;
         http.post = true;
-        http.Form().Parse(formGbk_, false);
-        http.Form().AddMemory("fd", nameGbk_, std::string(bytes), contentType_);
+        http.Form().Parse(formEncoded_, false);
+        http.Form().AddMemory("fd", nameEncoded_, std::string(bytes), contentType_);
         http.SetText("ZVFLEN", std::to_string(size_));
         http.SetText("ZVSPOS", std::to_string(offset));
         if (!fingerprint_.empty()) {
@@ -89,8 +89,8 @@ public:
 private:
     const WebUploadJob& job_;
     uint64_t size_;
-    std::string formGbk_;
-    std::string nameGbk_;
+    std::string formEncoded_;
+    std::string nameEncoded_;
     std::string contentType_;
     std::string fingerprint_;
 };

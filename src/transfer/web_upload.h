@@ -29,7 +29,7 @@ struct UploadReply {
 };
 
 /// Reads a chunk reply: "N" CR LF; for N > 0 an offset and CR LF, then the message. Anything
-/// else is a failure whose message is the reply itself (UTF-8 kept, other bytes read as GBK).
+/// else is a failure whose message is the reply itself (UTF-8 kept, other bytes read as GB18030).
 UploadReply ParseUploadReply(std::string_view reply);
 
 /// Waits for a while; tests install one that does not sleep.

@@ -56,7 +56,7 @@ int64_t ParseHeaderNumber(std::string_view text);
 /// The file part header of an upload as one matched form.
 struct FilePartHeader {
     std::string name;         ///< form field name
-    std::string fileName;     ///< file name as sent (GBK bytes)
+    std::string fileName;     ///< file name as sent (GB18030 bytes)
     std::string contentType;  ///< content type
     std::string length;       ///< Content-Length text as sent
 };

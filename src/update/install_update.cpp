@@ -43,7 +43,7 @@ bool ReadEntryInfo(unzFile zip, std::string& name, mode_t& mode) {
         return false;
     }
     const std::string bytes(raw.data(), std::min<unsigned long>(info.size_filename, kMaxEntryName));
-    name = (info.flag & kUtf8NameFlag) != 0 ? bytes : base::GbkToUtf8(bytes);
+    name = (info.flag & kUtf8NameFlag) != 0 ? bytes : base::Gb18030ToUtf8(bytes);
     const bool fromUnix = (info.version >> 8) == 3;
     const mode_t unixMode = static_cast<mode_t>(info.external_fa >> 16);
     mode = fromUnix && (unixMode & S_IXUSR) != 0 ? 0755 : 0644;

@@ -106,7 +106,7 @@ struct CheckEnvironment {
     std::function<void(const std::string& path)> runInstaller;
 };
 
-/// Decodes a check reply (GBK); nullopt when the bytes are not clean GBK text.
+/// Decodes a check reply (GB18030); nullopt when the bytes are not clean GB18030 text.
 std::optional<std::string> DecodeReply(std::string_view bytes);
 
 /// One check: asks the update server, and downloads (and perhaps starts) the installer.

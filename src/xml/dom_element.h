@@ -13,7 +13,7 @@ namespace zv::xml {
 class DOMDocument;
 
 /// One element of a document tree: name, text (plain or CDATA), sorted attributes and owned
-/// children linked to their siblings. All texts are bytes in the documents' code page (GBK).
+/// children linked to their siblings. All texts are bytes in the documents' code page (GB18030).
 /// An element and everything below it live in the memory resource it was made with (a
 /// document's arena for the elements of a DOMDocument).
 class DOMElement {

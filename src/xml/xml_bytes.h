@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Byte scanning shared by the parser and the item methods. Whitespace is exactly space, TAB,
-// CR and LF; every other byte (including the bytes of GBK characters) is content.
+// CR and LF; every other byte (including the bytes of GB18030 characters) is content.
 namespace zv::xml {
 
 /// True for space, TAB, CR and LF.

@@ -13,7 +13,7 @@ namespace zv::xml {
 
 /// The index argument of the item methods. The script object maps its argument like this:
 /// omitted or any other type -> monostate; an integer, float or double -> the number (floats
-/// truncated); a text -> the text converted to GBK, read as "@attr=value", "child=value" or,
+/// truncated); a text -> the text converted to GB18030, read as "@attr=value", "child=value" or,
 /// without "=", as omitted.
 using ItemIndex = std::variant<std::monostate, std::int64_t, std::string>;
 
@@ -22,9 +22,9 @@ using ItemIndex = std::variant<std::monostate, std::int64_t, std::string>;
 /// file load. Each method of the script object is one call here.
 ///
 /// Bytes: every text going in or out (tag paths, values, selectors, results) is in the
-/// documents' code page, GBK. The script object converts its UTF-8 arguments with
-/// base::Utf8ToGbk before calling and its text results with base::GbkToUtf8 after; file paths
-/// are file-system paths and cross unconverted.
+/// documents' code page, GB18030. The script object converts its UTF-8 arguments with
+/// base::Utf8ToGb18030 before calling and its text results with base::Gb18030ToUtf8 after; file
+/// paths are file-system paths and cross unconverted.
 ///
 /// Tag paths: segments separated by "/"; a leading "/" or "\" starts at the root (as does every
 /// path, since the current element is the root). Empty segments are skipped; a path without

@@ -106,11 +106,11 @@ struct Side {
                                "\nuserName=" + name + "\ne2eRole=" + role + "\n" + extra);
         testing::WriteFile(
             data() + "colleagues.xml",
-            base::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
-                            "<colleagues><colleague><name>" +
-                            otherName + "</name><id>" + otherId + "</id><address>" + otherAddress +
-                            "</address><port>" + std::to_string(otherPort) +
-                            "</port><folder></folder></colleague></colleagues>"));
+            base::Utf8ToGb18030("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+                                "<colleagues><colleague><name>" +
+                                otherName + "</name><id>" + otherId + "</id><address>" +
+                                otherAddress + "</address><port>" + std::to_string(otherPort) +
+                                "</port><folder></folder></colleague></colleagues>"));
     }
 };
 

@@ -176,14 +176,14 @@ void Prepare(const Peer& self, const Peer& other, int closedPort,
         ini += key + "=" + value + "\n";
     }
     testing::WriteFile(self.dataDir() + "/config.ini", ini);
-    // XML documents are kept in GBK.
+    // XML documents are kept in GB18030.
     testing::WriteFile(
         self.dataDir() + "/colleagues.xml",
-        base::Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
-                        "<colleagues><colleague><name>" +
-                        other.name + "</name><id>" + other.userId + "</id><address>" +
-                        other.address + "</address><port>" + std::to_string(other.port) +
-                        "</port><folder></folder></colleague></colleagues>"));
+        base::Utf8ToGb18030("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+                            "<colleagues><colleague><name>" +
+                            other.name + "</name><id>" + other.userId + "</id><address>" +
+                            other.address + "</address><port>" + std::to_string(other.port) +
+                            "</port><folder></folder></colleague></colleagues>"));
 }
 
 // A file of pseudo-random bytes, so that a misplaced block cannot go unnoticed.
@@ -275,8 +275,8 @@ protected:
         EXPECT_EQ(CountPrefix(logA, "FAIL") + CountPrefix(logB, "FAIL"), 0u) << both;
         EXPECT_EQ(CountPrefix(logA, "ok "), 19u) << both;
         EXPECT_EQ(CountPrefix(logB, "ok "), 10u) << both;
-        EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": 你好, 我是张三")) << both;
-        EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到, 李四在线")) << both;
+        EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": 你好 😀 ñ, 我是张三")) << both;
+        EXPECT_TRUE(Contains(logA, "message from " + b_.address + ": 收到 😀 ñ, 李四在线")) << both;
         EXPECT_TRUE(Contains(logB, "message from " + a_.address + ": bye")) << both;
 
         // The receiver's records: the file in the sender's folder, a success on the 100 MB
@@ -297,7 +297,7 @@ protected:
         // The colleague the receiver added through its form was saved with the one it had.
         std::string list;  // the lines of the file, without line ends and indentation
         for (const std::string& line :
-             Lines(base::GbkToUtf8(testing::ReadFile(b_.dataDir() + "/colleagues.xml")))) {
+             Lines(base::Gb18030ToUtf8(testing::ReadFile(b_.dataDir() + "/colleagues.xml")))) {
             list += line.substr(std::min(line.find_first_not_of(' '), line.size()));
             list.erase(list.find_last_not_of('\r') + 1);
         }
@@ -325,6 +325,11 @@ TEST_F(LanTransferTest, TwoProgramsInTheirOwnNetworkNamespaces) {
     a_.port = 8686;  // each namespace has its own ports: both use the default
     b_.port = 8686;
     Exchange(namespaces.Prefix(0), namespaces.Prefix(1), 8687, 8687);
+    // Inside its namespace each program lists exactly the address it has there.
+    EXPECT_TRUE(Contains(Lines(testing::ReadFile(a_.logFile())),
+                         "addresses " + std::string(NamespacePair::kAddresses[0]) + ";"));
+    EXPECT_TRUE(Contains(Lines(testing::ReadFile(b_.logFile())),
+                         "addresses " + std::string(NamespacePair::kAddresses[1]) + ";"));
 }
 
 TEST_F(LanTransferTest, TwoProgramsOnLoopback) {

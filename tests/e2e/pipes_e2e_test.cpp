@@ -1,5 +1,6 @@
-// The pipes end to end: a running zv hands out the menu its page set, and a second start with a
-// file path reaches the first page's i_SendFile; a window command hides the window.
+// The pipes end to end: a running zv hands out the menu its page set, and a second start with
+// file paths reaches the first page's i_SendFile and ends; a window command hides the window;
+// with no copy running, a start's own page gets its paths.
 #include <csignal>
 #include <thread>
 
@@ -33,18 +34,20 @@ protected:
     }
 
     // Waits until the log holds a line starting with `prefix`; that line, or nothing.
-    static std::optional<std::string> WaitForLine(const std::string& log,
-                                                  const std::string& prefix) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
+    static std::optional<std::string> WaitForLine(const std::string& log, const std::string& prefix,
+                                                  std::chrono::seconds wait = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
             for (const std::string& line : Lines(testing::ReadFile(log))) {
                 if (line.rfind(prefix, 0) == 0) {
                     return line;
                 }
             }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return std::nullopt;
+            }
             std::this_thread::sleep_for(50ms);
         }
-        return std::nullopt;
     }
 };
 
@@ -62,7 +65,7 @@ TEST_F(PipesTest, SecondStartReachesTheFirstPageAndTheMenuIsServed) {
         std::string answer(4096, '\0');
         answer.resize(client.Read(answer.data(), answer.size(), true));
         const std::string gbk =
-            base::Utf8ToGbk("<m n='发送给同事' cf='1'><i c='张三' v='90000001' o='1'/></m>");
+            base::Utf8ToGb18030("<m n='发送给同事' cf='1'><i c='张三' v='90000001' o='1'/></m>");
         ASSERT_EQ(answer.size(), 4 + gbk.size() + 1 + 4 + 20);
         EXPECT_EQ(base::LoadU32Le(answer), gbk.size() + 1);
         EXPECT_EQ(answer.substr(4, gbk.size() + 1), gbk + '\0');
@@ -71,20 +74,19 @@ TEST_F(PipesTest, SecondStartReachesTheFirstPageAndTheMenuIsServed) {
                   std::string("\x14\0\0\0", 4) + std::string(16, '\0'));
     }
 
-    // A second start with a path: an apostrophe and Chinese in it must arrive intact.
-    const std::string path = home_.root() + "/it's 文件.txt";
+    // A second start with paths: an apostrophe, a blank, Chinese and an emoji must arrive
+    // intact, each path followed by "|"; the second start then ends, the first copy keeps them.
+    const std::string path = home_.root() + "/it's 文件 😀.txt";
+    const std::string other = home_.root() + "/b.txt";
     testing::WriteFile(path, "x");
-    auto second = Start({path}, home_.root() + "/second.log");
+    auto second = Start({path, other}, home_.root() + "/second.log");
     const std::optional<std::string> call = WaitForLine(firstLog, "i_SendFile ");
     ASSERT_TRUE(call) << Joined(Lines(testing::ReadFile(firstLog))) << first->StandardError()
                       << second->StandardError();
-    // The command line carries the path quoted; the page sees exactly that text.
-    EXPECT_EQ(*call, "i_SendFile -1 \"\\\"" + path + "\\\"\" 0");
+    EXPECT_EQ(*call, "i_SendFile -1 \"" + path + "|" + other + "|\" 0");
     EXPECT_EQ(WaitForLine(firstLog, "state "), "state visible=1 hidden=0");
-
-    // The second program runs its own page, which gets no text.
-    const std::string secondLog = home_.root() + "/second.log";
-    ASSERT_TRUE(WaitForLine(secondLog, "ready")) << second->StandardError();
+    EXPECT_EQ(second->Wait(20s), 0) << second->StandardError();
+    EXPECT_FALSE(WaitForLine(home_.root() + "/second.log", "ready", 0s));
 
     // A window command: 2 hides the window; the page notices and ends the program.
     ASSERT_TRUE(pipe::SendPipeMessageWaiting("", 1, 2, "zv2_pipe_send"));
@@ -92,16 +94,18 @@ TEST_F(PipesTest, SecondStartReachesTheFirstPageAndTheMenuIsServed) {
         << Joined(Lines(testing::ReadFile(firstLog))) << first->StandardError();
     const std::vector<std::string> firstLines = Lines(testing::ReadFile(firstLog));
     EXPECT_TRUE(Contains(firstLines, "hidden")) << Joined(firstLines);
-    second->Signal(SIGTERM);
-    EXPECT_EQ(second->Wait(20s), 0) << second->StandardError();
-    const std::vector<std::string> secondLines = Lines(testing::ReadFile(secondLog));
     for (const std::string& line : firstLines) {
         EXPECT_EQ(line.rfind("FAIL", 0), std::string::npos) << line;
     }
-    for (const std::string& line : secondLines) {
-        EXPECT_EQ(line.rfind("FAIL", 0), std::string::npos) << line;
-        EXPECT_EQ(line.rfind("i_SendFile", 0), std::string::npos) << line;
-    }
+
+    // With no copy running, a start with a path shows it on its own page.
+    const std::string thirdLog = home_.root() + "/third.log";
+    auto third = Start({path}, thirdLog);
+    const std::optional<std::string> own = WaitForLine(thirdLog, "i_SendFile ");
+    ASSERT_TRUE(own) << Joined(Lines(testing::ReadFile(thirdLog))) << third->StandardError();
+    EXPECT_EQ(*own, "i_SendFile -1 \"" + path + "|\" 0");
+    ASSERT_TRUE(pipe::SendPipeMessageWaiting("", 1, 2, "zv2_pipe_send"));
+    EXPECT_EQ(third->Wait(20s), 0) << third->StandardError();
 }
 
 }  // namespace

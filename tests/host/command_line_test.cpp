@@ -81,5 +81,34 @@ TEST(CommandLine, JoinArgumentsQuotesEverythingButOptions) {
     EXPECT_EQ(JoinArguments(1, only), "");
 }
 
+TEST(CommandLine, PathsOfACommandLine) {
+    using Paths = std::vector<std::string>;
+    const struct {
+        const char* line;
+        Paths paths;
+    } cases[] = {
+        {"", {}},
+        {"\"/tmp/a b.txt\"", {"/tmp/a b.txt"}},
+        {"\"/tmp/a b.txt\" \"/tmp/c.txt\"", {"/tmp/a b.txt", "/tmp/c.txt"}},
+        {"/tmp/a.txt\t/tmp/b.txt", {"/tmp/a.txt", "/tmp/b.txt"}},  // unquoted, split at blanks
+        {"\"\" /tmp/x", {"/tmp/x"}},                               // an empty pair of quotes
+        {"\"/tmp/open end", {"/tmp/open end"}},                    // an unterminated quote
+        {"\"/tmp/say \"\"hi\"\".txt\"", {"/tmp/say \"hi\".txt"}},  // a doubled quote inside
+        {"/tmp/\"a b\"/c", {"/tmp/a b/c"}},                        // quotes inside an argument
+        {"-h -x /noautorun \"-\" \"/h\"", {"rel/-", "/h"}},        // options left out
+        {"报告.doc", {"rel/报告.doc"}},                            // relative to the folder
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommandLinePaths(c.line, "rel"), c.paths) << c.line;
+    }
+    // What JoinArguments writes reads back as the same paths.
+    const char* argv[] = {"zv", "/tmp/it's \"q\".txt", "-h", "/tmp/a|b", "/tmp/报告 1.doc"};
+    const Paths paths = CommandLinePaths(JoinArguments(5, argv), "/home");
+    EXPECT_EQ(paths, (Paths{argv[1], argv[3], argv[4]}));
+    // The page's form: each path followed by "|"; one that holds "|" cannot travel in it.
+    EXPECT_EQ(HandedPathsText(paths), std::string(argv[1]) + "|" + argv[4] + "|");
+    EXPECT_EQ(HandedPathsText({}), "");
+}
+
 }  // namespace
 }  // namespace zv::host

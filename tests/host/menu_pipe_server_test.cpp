@@ -88,7 +88,7 @@ TEST_F(MenuPipeServerTest, AnswersEveryClientWithTheCurrentMenu) {
     EXPECT_EQ(answer->recordSize, 20u);
     EXPECT_EQ(answer->record, std::string("\x14\0\0\0", 4) + std::string(16, '\0'));
 
-    // GBK text with its NUL; a character GBK lacks becomes "?".
+    // GB18030 text with its NUL; a character GBK lacks travels as its four-byte form.
     const std::string menu = "<m n='发送给同事' v='90000001'/>😀";
     SetMenu(menu);
     pipe::MenuConfig config;
@@ -97,7 +97,8 @@ TEST_F(MenuPipeServerTest, AnswersEveryClientWithTheCurrentMenu) {
     host_->menuState()->SetConfig(config);
     answer = ReadAnswer();
     ASSERT_TRUE(answer);
-    const std::string gbk = base::Utf8ToGbk("<m n='发送给同事' v='90000001'/>?");
+    const std::string gbk =
+        base::Utf8ToGb18030("<m n='发送给同事' v='90000001'/>") + "\x94\x39\xFC\x36";
     EXPECT_EQ(answer->length, gbk.size() + 1);
     EXPECT_EQ(answer->text, gbk + '\0');
     EXPECT_EQ(answer->recordSize, 20u);

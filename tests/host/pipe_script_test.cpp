@@ -48,7 +48,7 @@ TEST(PipeScriptTest, StatementsForCommandsAndTexts) {
 
 TEST(PipeScriptTest, PendingTextsReachThePageOnceInOrder) {
     PendingPipeTexts texts;
-    texts.Append({90000000, 0, 6, base::Utf8ToGbk(R"(C:\文)"), 0});
+    texts.Append({90000000, 0, 6, base::Utf8ToGb18030(R"(C:\文)"), 0});
     texts.Append({7, 0, 0, std::nullopt, 0});  // no text: skipped, stays unhandled
     // A short body arrives zero-filled; the text ends at the first NUL.
     texts.Append({12345, 0, 8, std::string("x|\0\0\0\0\0\0", 8), 0});

@@ -103,7 +103,7 @@ TEST_F(SendPipeServerTest, TextMessagesAreQueuedInOrder) {
     const auto records = texts_->Records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].command, pipe::kCommandSendFiles);
-    EXPECT_EQ(records[0].text, base::Utf8ToGbk("C:\\中文|"));
+    EXPECT_EQ(records[0].text, base::Utf8ToGb18030("C:\\中文|"));
     EXPECT_EQ(records[0].length, records[0].text->size());
     EXPECT_EQ(records[0].handled, 0u);
     EXPECT_EQ(records[1].command, 12345u);

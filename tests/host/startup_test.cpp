@@ -71,13 +71,27 @@ TEST_F(StartupTest, OtherCommandLinesReachTheRunningInstance) {
         bytes.resize(server.Read(bytes.data(), bytes.size(), true));
         return bytes;
     });
-    EXPECT_EQ(RunStartup("\"/tmp/报告 1.txt\"", options_, hooks_), 5);
+    // The running copy takes the paths, each followed by "|"; this start then ends.
+    EXPECT_EQ(RunStartup("\"/tmp/报告 1.txt\" \"/tmp/😀\" -x", options_, hooks_), 0);
     const std::string bytes = received.get();
     const auto header = pipe::PipeHeader::Decode(bytes);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->command, pipe::kCommandSendFiles);
-    EXPECT_EQ(bytes.substr(pipe::PipeHeader::kSize), "\"/tmp/\xB1\xA8\xB8\xE6 1.txt\"");
+    EXPECT_EQ(bytes.substr(pipe::PipeHeader::kSize),
+              "/tmp/\xB1\xA8\xB8\xE6 1.txt|/tmp/\x94\x39\xFC\x36|");
     EXPECT_EQ(header->length, bytes.size() - pipe::PipeHeader::kSize);
+    EXPECT_TRUE(runs_.empty());
+}
+
+TEST_F(StartupTest, PathsNoCopyTakesAreKeptForThisProgramsPage) {
+    std::vector<std::string> kept;
+    hooks_.keepForPage = [&kept](const std::string& text) { kept.push_back(text); };
+    EXPECT_EQ(RunStartup("\"/tmp/a b.txt\" /tmp/c", options_, hooks_), 5);
+    EXPECT_EQ(kept, (std::vector<std::string>{"/tmp/a b.txt|/tmp/c|"}));
+    // A line without paths keeps nothing.
+    EXPECT_EQ(RunStartup("-x", options_, hooks_), 5);
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(runs_.size(), 2u);
 }
 
 TEST_F(StartupTest, PlainStartsHandOverToARunningCopy) {

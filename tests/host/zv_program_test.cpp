@@ -61,10 +61,10 @@ TEST_F(ZvProgramTest, ForwardsItsCommandLineBeforeItEnds) {
     const auto header = pipe::PipeHeader::Decode(bytes);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->command, pipe::kCommandSendFiles);
-    EXPECT_EQ(bytes.substr(pipe::PipeHeader::kSize), "\"/tmp/a file.txt\"");
+    EXPECT_EQ(bytes.substr(pipe::PipeHeader::kSize), "/tmp/a file.txt|");
 
-    // Without a display the program cannot show its window and ends with 1.
-    EXPECT_EQ(zv.Wait(), 1);
+    // The running copy took the path: this start ends.
+    EXPECT_EQ(zv.Wait(), 0);
 }
 
 TEST_F(ZvProgramTest, RegistrationSwitchesWriteAndRemoveTheClasses) {

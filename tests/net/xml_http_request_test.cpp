@@ -108,7 +108,7 @@ TEST_F(XmlHttpRequestTest, SynchronousGetOfGzipUtf8) {
 TEST_F(XmlHttpRequestTest, GbkResponseIsDecoded) {
     TestWebServer server([](const ReceivedRequest&) {
         FixtureReply r;
-        r.body = base::Utf8ToGbk(kChinese);  // not valid UTF-8
+        r.body = base::Utf8ToGb18030(kChinese);  // not valid UTF-8
         return r;
     });
     xhr.Open("GET", server.Url("/"), false);
@@ -133,7 +133,7 @@ TEST_F(XmlHttpRequestTest, AsynchronousPostFiresCallbacksInOrder) {
     EXPECT_EQ(xhr.Status(), 200);
     EXPECT_EQ(xhr.ResponseText().value(), std::string("got text=") + kChinese);
     const auto q = server.Requests().at(0);
-    EXPECT_EQ(q.body, "text=" + base::Utf8ToGbk(kChinese));  // GBK on the wire
+    EXPECT_EQ(q.body, "text=" + base::Utf8ToGb18030(kChinese));  // GBK on the wire
     EXPECT_EQ(q.Header("Content-Type").value(), "application/x-www-form-urlencoded");
 }
 
@@ -181,7 +181,7 @@ TEST_F(XmlHttpRequestTest, ZvFilesPostsMultipart) {
                                      path + "\"\r\nContent-Type: text/plain\r\nContent-Length: 9");
     EXPECT_EQ(parts->at(1).content, "file body");
     EXPECT_EQ(parts->at(2).name, "name");
-    EXPECT_EQ(parts->at(2).content, base::Utf8ToGbk("\xE4\xB8\xAD"));  // decoded, then GBK
+    EXPECT_EQ(parts->at(2).content, base::Utf8ToGb18030("\xE4\xB8\xAD"));  // decoded, then GBK
 }
 
 TEST_F(XmlHttpRequestTest, AbortLetsGoOfTheRequest) {

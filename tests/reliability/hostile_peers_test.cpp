@@ -272,7 +272,7 @@ TEST_F(HostilePeers, HostileNamesAndLyingLengthsNeverLeaveTheFolderOrSucceed) {
         "/tmp/x3",
         "C:\\Windows\\x4",
         "\\\\host\\share\\x5",
-        base::Utf8ToGbk("..\\中文\\..\\..\\x6"),
+        base::Utf8ToGb18030("..\\中文\\..\\..\\x6"),
         std::string("x7\0/../../x8", 12),
     };
     for (const std::string& name : names) {

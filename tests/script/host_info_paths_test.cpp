@@ -92,7 +92,7 @@ TEST_F(HostInfoPathsTest, ReadHtmlDecodesUtf8OnlyWhenItHoldsNonAscii) {
         {"ascii.html", "<p>plain</p>", "<p>plain</p>"},
         // A UTF-8 lead byte followed by GBK bytes is not UTF-8: the whole file is GBK.
         {"broken.html", std::string("\xe4\xb8") + kChineseGbk,
-         base::GbkToUtf8(std::string("\xe4\xb8") + kChineseGbk)},
+         base::Gb18030ToUtf8(std::string("\xe4\xb8") + kChineseGbk)},
         {"empty.html", "", ""},
     };
     for (const auto& c : cases) {

@@ -229,10 +229,10 @@ TEST_F(WebMembersTest, UpdateChecksThatCannotBeReadEndWithoutInstalling) {
     EXPECT_EQ(check(server_.Url("/update/u.php")), welcome);
     // A check address that only redirects.
     EXPECT_EQ(check(server_.Url("/loop")), welcome);
-    // An installer of another scheme, or characters GBK does not have.
+    // An installer of another scheme, or bytes that are no text.
     server_.SetUpdateReply("2-1 ftp://127.0.0.1/setup.deb http://");
     EXPECT_EQ(check(server_.Url("/update/u.php")), "-1本次获取失败");
-    server_.SetUpdateReply("2-1 http://127.0.0.1/😀.deb");
+    server_.SetUpdateReply("2-1 http://127.0.0.1/\xFF.deb");
     EXPECT_EQ(check(server_.Url("/update/u.php")), "-1本次获取失败");
     EXPECT_TRUE(runner_.runs().empty());
 

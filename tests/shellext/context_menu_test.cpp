@@ -45,7 +45,7 @@ std::future<std::optional<Received>> ReceiveOne(std::shared_ptr<pipe::YPipe> ser
         std::string body(header->length, '\0');
         server->Read(body.data(), body.size(), true);
         server->Close();
-        return Received{header->command, base::GbkToUtf8(body)};
+        return Received{header->command, base::Gb18030ToUtf8(body)};
     });
 }
 
@@ -141,24 +141,23 @@ TEST_F(ContextMenuTest, PathsThatCannotArriveWholeAreReportedNotSent) {
     testing::RecordingMessageBox box;
     auto received = ReceiveOne(SendServer());
     ContextMenu menu = Menu();
-    const std::string gbkLacks = "/h/\xF0\x9F\x98\x80.txt";  // an emoji
+    const std::string emoji = "/h/\xF0\x9F\x98\x80.txt";  // GBK lacks it, GB18030 carries it
     menu.Initialize({{"/h/a|b", false, false},
                      {"/h/ok", false, false},
                      {"/h/new\nline", false, false},
-                     {gbkLacks, false, false}});
+                     {emoji, false, false}});
     menu.Query();
     menu.Invoke(0);
     ASSERT_EQ(received.wait_for(5s), std::future_status::ready);
     const auto got = received.get();
     ASSERT_TRUE(got);
-    EXPECT_EQ(got->body, "/h/ok|");
+    EXPECT_EQ(got->body, "/h/ok|" + emoji + "|");
     ASSERT_EQ(box.shown().size(), 1u);
     const std::string text = box.shown()[0].text;
     EXPECT_NE(text.find("/h/a|b"), std::string::npos);
     EXPECT_NE(text.find("/h/new\nline"), std::string::npos);
     EXPECT_EQ(text.find("/h/ok"), std::string::npos);
-    // Whether the emoji survives depends on the pipe's code page; the check says the same.
-    EXPECT_EQ(text.find(gbkLacks) != std::string::npos, !PathSurvivesSending(gbkLacks));
+    EXPECT_EQ(text.find(emoji), std::string::npos);
 }
 
 TEST_F(ContextMenuTest, UninstallEntryRunsTheInstaller) {

@@ -14,7 +14,7 @@ namespace {
 using Kind = MenuEntry::Kind;
 
 MenuAnswer Text(const std::string& utf8) {
-    return {MenuAnswer::Kind::Text, base::Utf8ToGbk(utf8)};
+    return {MenuAnswer::Kind::Text, base::Utf8ToGb18030(utf8)};
 }
 
 Selection File(const std::string& path) {
@@ -145,7 +145,7 @@ TEST(MenuBuilderTest, ItemsSubmenusIconsHelpTextsAndCodes) {
 
     const std::map<uint32_t, int32_t> codes = {{0, 101}, {2, 102}, {3, 0}, {6, 90000001}};
     EXPECT_EQ(menu.commandCodes, codes);
-    EXPECT_EQ(menu.helpTexts.at(0), base::Utf8ToGbk("在线"));
+    EXPECT_EQ(menu.helpTexts.at(0), base::Utf8ToGb18030("在线"));
     EXPECT_EQ(menu.helpTexts.at(5), "top help");
     EXPECT_EQ(menu.helpTexts.at(6), "all");
     EXPECT_FALSE(menu.confirmSend);
@@ -252,12 +252,12 @@ TEST(MenuBuilderTest, HostileDescriptionsAreCut) {
     }
     EXPECT_LE(depth, kMaxMenuDepth);
 
-    // Missing attributes read as empty; a caption GBK lacks arrives as the code page makes it.
+    // Missing attributes read as empty; a caption GBK lacks arrives whole.
     const BuiltMenu sparse = BuildMenu(Text("<r><m><p/><p c='😀'/></m></r>"), File("/h/a"), {});
     ASSERT_EQ(sparse.entries.size(), 1u);
     EXPECT_EQ(sparse.entries[0].caption, "");
     ASSERT_EQ(sparse.entries[0].children.size(), 1u);
-    EXPECT_EQ(sparse.entries[0].children[0].caption, base::GbkToUtf8(base::Utf8ToGbk("😀")));
+    EXPECT_EQ(sparse.entries[0].children[0].caption, "😀");
 }
 
 TEST(MenuBuilderTest, LeadingDecimals) {

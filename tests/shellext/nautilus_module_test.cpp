@@ -94,7 +94,8 @@ TEST_F(NautilusModuleTest, ChosenPersonReceivesThePaths) {
     const auto header = pipe::PipeHeader::Decode(message);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->command, 102u);
-    EXPECT_EQ(base::GbkToUtf8(message.substr(pipe::PipeHeader::kSize)), "/h/a b.doc|/h/文件夹|");
+    EXPECT_EQ(base::Gb18030ToUtf8(message.substr(pipe::PipeHeader::kSize)),
+              "/h/a b.doc|/h/文件夹|");
 }
 
 // Without the program only the default entry shows, in the module's own picture.

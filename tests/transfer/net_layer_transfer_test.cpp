@@ -226,7 +226,7 @@ TEST_F(NetLayerTransferTest, ProbesAndMessagesGoThroughTestCmdAndTheEventFunctio
 
     // A message, as the page posts it with its request object.
     testing::RawClient client(static_cast<uint16_t>(options_.port));
-    const std::string text = base::Utf8ToGbk("会议改到三点");
+    const std::string text = base::Utf8ToGb18030("会议改到三点");
     client.Send(
         testing::RequestHead(
             {{"CMD2", "SendMsg"}, {"ri", "u1"}, {"Content-Length", std::to_string(text.size())}}) +

@@ -71,27 +71,54 @@ TEST_F(ReceiveServerTest, AHeadSplitByShortPausesIsServedAndAnUnendedHeadIsJudge
     EXPECT_EQ(unended.ReadAll(), kSuccessReply);
 }
 
-TEST_F(ReceiveServerTest, AMessageReachesThePageInUtf8) {
-    const std::string text = base::Utf8ToGbk("你好, colleague");
-    const std::string request =
-        RequestHead(
-            {{"CMD2", "SendMsg"}, {"ri", "u1"}, {"Content-Length", std::to_string(text.size())}}) +
-        text;
-    EXPECT_EQ(Exchange(request), kSuccessReply);
+TEST_F(ReceiveServerTest, AMessageReachesThePageInUtf8WithItsSendersId) {
+    // The sender's id (si) arrives as the event's integer, cut to its low 32 bits; a sender that
+    // names nobody (an older peer) gives 0.
+    struct Case {
+        std::string si;  // empty: no si header
+        std::string text;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"", "你好, colleague", 0},
+        {"42", "😀 ñ 中文", 42},
+        {"4294967338", "€ and ñ", 42},  // 2^32 + 42
+        {"-7", "x", -7},
+    };
+    for (const Case& c : cases) {
+        const std::string body = base::Utf8ToGb18030(c.text);
+        std::vector<std::pair<std::string, std::string>> headers{
+            {"CMD2", "SendMsg"}, {"ri", "u1"}, {"Content-Length", std::to_string(body.size())}};
+        if (!c.si.empty()) {
+            headers.emplace_back("si", c.si);
+        }
+        EXPECT_EQ(Exchange(RequestHead(headers) + body), kSuccessReply) << c.text;
+    }
     const auto messages = server_.events().EventsOf(kEventMessage);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].value, 0);
-    EXPECT_EQ(messages[0].first, "127.0.0.1");
-    EXPECT_EQ(messages[0].second, "你好, colleague");
+    ASSERT_EQ(messages.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(messages[i].value, cases[i].value) << cases[i].text;
+        EXPECT_EQ(messages[i].first, "127.0.0.1");
+        EXPECT_EQ(messages[i].second, cases[i].text);
+    }
     // A body that never comes, or one beyond the message limit, is refused.
     EXPECT_EQ(
         Exchange(RequestHead({{"CMD2", "SendMsg"}, {"ri", "u1"}, {"Content-Length", "99999999"}})),
         kRefusalReply);
 }
 
+TEST_F(ReceiveServerTest, AFileNamedWithCharactersGbkLacksKeepsItsName) {
+    const std::string name = "😀ñ中文.txt";
+    EXPECT_EQ(Exchange(UploadRequest("u1", base::Utf8ToGb18030(name), "abc")), kSuccessReply);
+    EXPECT_EQ(ReadFile(Folder() + "/" + name), "abc");
+    auto record = NextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Texts().filePath, Folder() + "/" + name);
+}
+
 TEST_F(ReceiveServerTest, AnUploadLandsInTheSendersFolderWithARecord) {
     const std::string content = testing::PatternBytes(200000);
-    const std::string name = base::Utf8ToGbk("C:\\文档\\报告.bin");
+    const std::string name = base::Utf8ToGb18030("C:\\文档\\报告.bin");
     EXPECT_EQ(Exchange(UploadRequest("u1", name, content)), kSuccessReply);
     EXPECT_EQ(ReadFile(Folder() + "/报告.bin"), content);
     const auto folders = server_.events().EventsOf(kEventSenderFolder);

@@ -57,7 +57,7 @@ TEST(UploadBytes, TheRequestCarriesTheHeadersAndTheExactMultipartBody) {
         std::regex_match(type, m, std::regex("multipart/form-data; boundary=(--[0-9a-zA-Z]{16})")))
         << type;
     const std::string b = m[1];
-    const std::string gbkPath = base::Utf8ToGbk(path);
+    const std::string gbkPath = base::Utf8ToGb18030(path);
     const std::string expected =
         "--" + b + "\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\nplain\r\n" + "--" + b +
         "\r\nContent-Disposition: form-data; name=\"fd\"; filename=\"" + gbkPath +

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/encoding.h"
 #include "base/md5_text.h"
 #include "testing/temp_dir.h"
 #include "transfer/transfer_list.h"
@@ -82,9 +83,9 @@ TEST(Progress, EndingWithAnErrorSetsTheStateByTheSystemError) {
     EXPECT_EQ(late.ResultText().size(), kResultChars);
 }
 
-TEST(Fingerprint, HashesTheGbkNameWithSignedWordsOfAttributesTimeAndSize) {
+TEST(Fingerprint, HashesTheEncodedNameWithSignedWordsOfAttributesTimeAndSize) {
     FileData data;
-    data.nameGbk = "\xB1\xA8\xB8\xE6.doc";  // 报告.doc
+    data.nameEncoded = "\xB1\xA8\xB8\xE6.doc";  // 报告.doc
     data.attributes = 0x20;
     data.writeHigh = 0x01D9ABCD;
     data.writeLow = 0x80000001;  // negative as a signed word
@@ -99,10 +100,31 @@ TEST(Fingerprint, HashesTheGbkNameWithSignedWordsOfAttributesTimeAndSize) {
     testing::TempDir dir;
     testing::WriteFile(dir / "报告.txt", "abc");
     const FileData read = ReadFileData(dir / "报告.txt");
-    EXPECT_EQ(read.nameGbk, "\xB1\xA8\xB8\xE6.txt");
+    EXPECT_EQ(read.nameEncoded, "\xB1\xA8\xB8\xE6.txt");
     EXPECT_EQ(read.size, 3u);
     EXPECT_NE(read.writeHigh, 0u);
     EXPECT_EQ(ReadFileData(dir / "missing").size, 0u);
+}
+
+TEST(Fingerprint, NamesKeepTheirGbkBytesAndFitTheFieldInWholeCharacters) {
+    std::string emojis;
+    for (int i = 0; i < 64; ++i) {
+        emojis += "😀";
+    }
+    struct Case {
+        std::string name;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        // Names GBK can write keep their GBK bytes, so their fingerprints do not change.
+        {"报告€.txt", "\xB1\xA8\xB8\xE6\x80.txt"},
+        {"😀ñ.txt", "\x94\x39\xFC\x36\x81\x30\x8A\x39.txt"},
+        // 2 + 64 * 4 bytes do not fit 255: the cut falls before the last emoji, not inside it.
+        {"ab" + emojis, "ab" + base::Utf8ToGb18030(emojis).substr(0, 63 * 4)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadFileData("/nowhere/" + c.name).nameEncoded, c.encoded) << c.name;
+    }
 }
 
 }  // namespace

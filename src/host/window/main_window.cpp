@@ -11,6 +11,7 @@
 #include "base/debug_output.h"
 #include "host/window/test_hooks.h"
 #include "host/window/window_icon.h"
+#include "host/window/window_placement.h"
 #include "host/window/window_rules.h"
 #include "net/cookie_store.h"
 #include "platform/file_system.h"
@@ -164,9 +165,16 @@ MainWindow::MainWindow(settings::CFtsOption& options, MainWindowHooks hooks)
     appState_.hidden = false;
     control_ = std::make_unique<MainWindowControl>(*this);
     appState_.window = control_.get();
-    appState_.minTrackWidth = appState_.maxTrackWidth = 662;
-    appState_.minTrackHeight = appState_.maxTrackHeight = 490;
+    // Resizable down to 662 x 490 and up to the whole screen (the page may narrow this with
+    // SetMaxMinWidthHeight); size and position are those of the last run.
+    appState_.minTrackWidth = 662;
+    appState_.minTrackHeight = 490;
+    const WindowRect screen = ScreenBounds(gtk_widget_get_display(window_));
+    appState_.maxTrackWidth = std::max(screen.width, appState_.minTrackWidth);
+    appState_.maxTrackHeight = std::max(screen.height, appState_.minTrackHeight);
     ApplyTrackingSizes();
+    placement_ = std::make_unique<WindowPlacementKeeper>(GTK_WINDOW(window_), options_);
+    placement_->Restore(appState_.minTrackWidth, appState_.minTrackHeight);
     SetTitle(BuildWindowTitle(options_.title, options_.companyName));
 
     g_signal_connect(window_, "delete-event",
@@ -213,6 +221,7 @@ MainWindow::~MainWindow() {
     appState_.tray.reset();
     appState_.clickCallback.reset();
     page_.reset();
+    placement_.reset();
     gtk_widget_destroy(window_);
     g_object_unref(window_);
     if (loop_ != nullptr) {
@@ -232,6 +241,7 @@ int MainWindow::Run(int showMode) {
     }
     loop_ = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(loop_);
+    placement_->Save();
     return exitCode_;
 }
 

@@ -22,6 +22,7 @@ namespace zv::host {
 
 class MainWindow;
 class MainWindowControl;
+class WindowPlacementKeeper;
 
 /// Where other parts of the host plug into the main window.
 struct MainWindowHooks {
@@ -119,6 +120,7 @@ private:
     script::DispatchPtr lastFrame_;
     std::shared_ptr<MainWindow*> alive_;          ///< posted commands find the window through this
     std::unique_ptr<MainWindowControl> control_;  ///< the app state's window control
+    std::unique_ptr<WindowPlacementKeeper> placement_;  ///< size and position across runs
 };
 
 /// The entry of the main window: initialises GTK, creates the window, navigates to the page of

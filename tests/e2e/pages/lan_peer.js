@@ -11,6 +11,8 @@ import {me} from './js/identity.js';
 
 const role = String(host.getConfig('e2eRole'));
 let ended = false;
+// Every address of the machine (what a colleague needs to reach this one).
+log('addresses ' + window.external.AllIp());
 
 function end(code) {
     if (!ended) {
@@ -105,9 +107,9 @@ function nextMessage(then) {
 
 function sender(peer) {
     probeUntilOnline(peer, () => probeWrongUserAndNobody(peer, () => {
-        sendMessage(peer, '你好, 我是' + me().name, () => {
+        sendMessage(peer, '你好 😀 ñ, 我是' + me().name, () => {
             nextMessage((reply) => {
-                check('reply text', reply.text, '收到, ' + peer.name + '在线');
+                check('reply text', reply.text, '收到 😀 ñ, ' + peer.name + '在线');
                 sendBigFile(peer);
             });
         });
@@ -189,10 +191,10 @@ function addColleague() {
 function receiver(peer) {
     addColleague();
     nextMessage((hello) => {
-        check('hello text', hello.text, '你好, 我是' + peer.name);
+        check('hello text', hello.text, '你好 😀 ñ, 我是' + peer.name);
         check('hello address', hello.address, peer.address);
         probeUntilOnline(peer, () => probeWrongUserAndNobody(peer, () => {
-            sendMessage(peer, '收到, ' + me().name + '在线', () => {
+            sendMessage(peer, '收到 😀 ñ, ' + me().name + '在线', () => {
                 nextMessage((bye) => {
                     check('bye text', bye.text, 'bye');
                     // The transfers page reports each received file once it is finished.
