@@ -91,6 +91,9 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
         {120, "StartDiscovery", kMethod, {Disp("fun"), Bstr("userId"), Bstr("name"), Long("port")}, R::Bool, &CNetLayer::StartDiscovery},
         {121, "StopDiscovery", kMethod, {}, R::Long, &CNetLayer::StopDiscovery},
         {122, "DiscoveredList", kGet, {}, R::Bstr, &CNetLayer::get_DiscoveredList},
+        {130, "ChangeSavePath", kMethod, {Bstr("folder")}, R::Bstr, &CNetLayer::ChangeSavePath},
+        {131, "ChangePort", kMethod, {Var("port")}, R::Bstr, &CNetLayer::ChangePort},
+        {132, "ListenError", kGet, {}, R::Bstr, &CNetLayer::get_ListenError},
     });
     // clang-format on
     return kTable;
@@ -154,6 +157,10 @@ Variant CNetLayer::ClearNotifier(const CallArgs&) {
 
 Variant CNetLayer::get_SavePath(const CallArgs&) {
     return Variant::String(options_.saveDirectory);
+}
+
+Variant CNetLayer::ChangeSavePath(const CallArgs& args) {
+    return Variant::String(settings::ChangeSavePath(options_, args.Text(0)));
 }
 
 Variant CNetLayer::put_SavePath(const CallArgs& args) {

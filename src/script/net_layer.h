@@ -59,6 +59,9 @@ private:
 
     Variant StartServer(const CallArgs& args);
     Variant StopServer(const CallArgs& args);
+    Variant ChangeSavePath(const CallArgs& args);
+    Variant ChangePort(const CallArgs& args);
+    Variant get_ListenError(const CallArgs& args);
     Variant get_Connections(const CallArgs& args);
     Variant get_Ver(const CallArgs& args);
     Variant OrientationFile(const CallArgs& args);

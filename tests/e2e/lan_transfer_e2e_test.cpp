@@ -70,11 +70,12 @@ void Prepare(const Peer& self, const Peer& other, int closedPort,
     fs::create_directories(self.saveDir());
     fs::create_directories(self.dir / "run");
     fs::permissions(self.dir / "run", fs::perms::owner_all);
-    std::string ini =
-        "[client]\nclientport=" + std::to_string(self.port) +
-        "\n[server]\nserverport=" + std::to_string(self.port) + "\nsavedir=" + self.saveDir() +
-        "/\n[dll]\nuserId=" + self.userId + "\nuserName=" + self.name + "\ne2eRole=" + self.role +
-        "\ne2ePeerName=" + other.name + "\ne2eClosedPort=" + std::to_string(closedPort) + "\n";
+    std::string ini = "[client]\nclientport=" + std::to_string(self.port) +
+                      "\n[server]\nserverport=" + std::to_string(self.port) +
+                      "\nsavedir=" + self.saveDir() +
+                      "/\n[dll]\nisAnswer=0\nuserId=" + self.userId + "\nuserName=" + self.name +
+                      "\ne2eRole=" + self.role + "\ne2ePeerName=" + other.name +
+                      "\ne2eClosedPort=" + std::to_string(closedPort) + "\n";
     for (const auto& [key, value] : extra) {
         ini += key + "=" + value + "\n";
     }

@@ -102,6 +102,9 @@ const ExpectedInterface kExpected[] = {
 120 | method | StartDiscovery | IDispatch* fun; BSTR userId; BSTR name; LONG port | VARIANT_BOOL
 121 | method | StopDiscovery | - | LONG
 122 | get | DiscoveredList | - | BSTR
+130 | method | ChangeSavePath | BSTR folder | BSTR
+131 | method | ChangePort | VARIANT port | BSTR
+132 | get | ListenError | - | BSTR
 )"},
     {"IConnection", R"(
 1 | get | ServerIPAddress | - | BSTR

@@ -25,9 +25,10 @@ const {on} = window.zvPage;
 function restartServer() {
     const {listening, port} = startReceiveServer();
     const state = document.getElementById('server-state');
-    state.textContent = listening ? `接收端口 ${port}` : `端口 ${port} 无法接收`;
+    const why = listening ? '' : host.listenError() || `端口 ${port} 无法接收`;
+    state.textContent = listening ? `接收端口 ${port}` : why;
     state.classList.toggle('down', !listening);
-    addActivity(listening ? `接收服务已启动, 端口 ${port}` : `接收服务未能在端口 ${port} 启动`);
+    addActivity(listening ? `接收服务已启动, 端口 ${port}` : `接收服务未能启动: ${why}`);
     followServer(listening, port);
 }
 

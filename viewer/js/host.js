@@ -52,6 +52,25 @@ export function setSavePath(folder) {
     }
 }
 
+/// Makes folder the save folder (created when missing): '' when done, else why not.
+export function changeSavePath(folder) {
+    const n = netLayerObject();
+    return n ? String(n.ChangeSavePath(folder) || '') : '未在泽维办公程序中运行';
+}
+
+/// Moves the receive server to port (tried first, saved only when it opens): '' when done,
+/// else why not (the server keeps its port).
+export function changePort(port) {
+    const n = netLayerObject();
+    return n ? String(n.ChangePort(port) || '') : '未在泽维办公程序中运行';
+}
+
+/// Why the receive server does not listen ('' while it listens).
+export function listenError() {
+    const n = netLayerObject();
+    return n ? String(n.ListenError || '') : '';
+}
+
 /// The program's version text.
 export function version() {
     const n = netLayerObject();

@@ -121,7 +121,9 @@ function addRow(row) {
     render(row);
     updateBadge();
     announce(row, 'added');
-    if (row.state.over) {
+    // A send that ended at once is finished by the next poll, so a batch of sends always
+    // starts the same number at once however fast the first ones are.
+    if (row.state.over && row.kind !== 'send') {
         finish(row);
     }
 }
