@@ -9,6 +9,7 @@
 #include "host/window/page_saver.h"
 #include "host/window/test_hooks.h"
 #include "net/port_mapping.h"
+#include "script/net_layer_discovery.h"
 #include "script/net_layer_transfer.h"
 #include "script/registration.h"
 #include "settings/fts_option.h"
@@ -16,6 +17,8 @@
 int main(int argc, char** argv) {
     // Before the settings: reading them may already show a message box.
     zv::desktop::InstallServices();
+    // LAN discovery with its real port and broadcast addresses; the test hooks may turn it off.
+    zv::script::SetDiscoverySettings(zv::net::DiscoverySettings{});
     zv::host::InstallTestHooks();
     zv::platform::ServiceSeam<zv::platform::PageSaverService>::Install(
         &zv::host::WebKitPageSaverService());

@@ -139,12 +139,24 @@ bool CurlTransfer::Write(std::span<const char> bytes) {
     if (!handles_ || finished_) {
         return false;
     }
+    if (AnsweredEarly()) {
+        Fail(ECONNABORTED, "the peer answered before the body was sent");
+        return false;
+    }
     txBuffer_.insert(txBuffer_.end(), bytes.begin(), bytes.end());
     if (txBuffer_.size() - txPos_ < kStageBytes) {
         return true;
     }
     Unpause();
-    return Drive([this] { return txPos_ == txBuffer_.size(); });
+    // Received data is taken in while sending, so an early answer ends the wait at once.
+    if (!Drive([this] { return txPos_ == txBuffer_.size() || AnsweredEarly(); })) {
+        return false;
+    }
+    if (AnsweredEarly()) {
+        Fail(ECONNABORTED, "the peer answered before the body was sent");
+        return false;
+    }
+    return true;
 }
 
 bool CurlTransfer::FinishBody() {
@@ -156,7 +168,14 @@ bool CurlTransfer::FinishBody() {
         return false;
     }
     Unpause();
-    return Drive([this] { return headDone_; });
+    if (!Drive([this] { return headDone_; })) {
+        return false;
+    }
+    if (AnsweredEarly()) {
+        Fail(ECONNABORTED, "the peer answered before the body was sent");
+        return false;
+    }
+    return true;
 }
 
 size_t CurlTransfer::Read(char* buffer, size_t n) {

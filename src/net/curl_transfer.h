@@ -64,6 +64,12 @@ public:
     int LastError() const { return lastError_; }
     /// libcurl's text for the last failure.
     const std::string& ErrorText() const { return errorText_; }
+    /// True when the response head of a POST arrived before the whole body was handed to the
+    /// connection: the peer answered without waiting for the rest (a refusal). Writing then
+    /// fails at once instead of pushing the rest of the body at a peer that does not want it.
+    bool AnsweredEarly() const {
+        return options_.post && headDone_ && bytesSent_ < options_.bodyLength;
+    }
     /// Body bytes handed to the connection so far.
     std::uint64_t BytesSent() const { return bytesSent_; }
 

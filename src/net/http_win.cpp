@@ -106,6 +106,7 @@ bool CHttpWin::StartTransfer(std::uint64_t contentLength) {
         }
     }
     statusCode_ = 0;
+    answeredEarly_ = false;
     responseHeaders_.Clear();
     rawHeaders_.clear();
     bytesWritten_ = 0;
@@ -133,8 +134,16 @@ bool CHttpWin::BeginRequest(std::uint64_t contentLength) {
     return StartTransfer(contentLength);
 }
 
+void CHttpWin::NoteEarlyAnswer() {
+    if (transfer_ && transfer_->AnsweredEarly()) {
+        answeredEarly_ = true;
+        TakeHead();
+    }
+}
+
 bool CHttpWin::WriteBody(std::span<const char> bytes) {
     if (!transfer_ || !transfer_->Write(bytes)) {
+        NoteEarlyAnswer();
         FailWith(transfer_ ? transfer_->LastError() : EBADF);
         return false;
     }
@@ -144,6 +153,7 @@ bool CHttpWin::WriteBody(std::span<const char> bytes) {
 
 bool CHttpWin::EndRequest() {
     if (!transfer_ || bytesWritten_ != contentLength_ || !transfer_->FinishBody()) {
+        NoteEarlyAnswer();
         FailWith(transfer_ ? transfer_->LastError() : EBADF);
         return false;
     }

@@ -48,6 +48,9 @@ public:
     int AccessType() const { return accessType_; }
     /// Sets the access type.
     void SetAccessType(int type) { accessType_ = type; }
+    /// True when the last POST failed because the peer answered before its body was sent (its
+    /// response head is then in RawResponseHeaders).
+    bool AnsweredEarly() const { return answeredEarly_; }
     /// errno-style code of the last failure (ETIMEDOUT for a time-out), 0 when none.
     int LastError() const { return lastError_; }
     /// Body bytes written by the last request.
@@ -66,6 +69,7 @@ public:
 private:
     bool StartTransfer(std::uint64_t contentLength);
     bool TakeHead();
+    void NoteEarlyAnswer();
     bool SendSegments();
     std::string ProxyForRequest() const;
     void FailWith(int error);
@@ -76,6 +80,7 @@ private:
     std::string responseBody_;
     std::string rawHeaders_;
     int lastError_ = 0;
+    bool answeredEarly_ = false;
     std::uint64_t bytesWritten_ = 0;
     std::uint64_t contentLength_ = 0;
     size_t maxBodyBytes_ = kDefaultMaxBodyBytes;

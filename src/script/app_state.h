@@ -7,6 +7,7 @@
 
 namespace zv::script {
 
+class NetLayerDiscovery;
 class WindowControl;
 class WindowWatchers;
 
@@ -29,6 +30,8 @@ struct AppState {
     int maxTrackHeight = 490;
     /// the page's window watchers (FindWindowClickButton_Start), made on first use
     std::shared_ptr<WindowWatchers> windowWatchers;
+    /// the page's LAN discovery (StartDiscovery), made on first use
+    std::shared_ptr<NetLayerDiscovery> discovery;
 };
 
 /// The process-local handle of an app state, the 32-bit integer that SetZVStateData,

@@ -87,6 +87,13 @@ const InterfaceTable<CNetLayer>& CNetLayer::Table() {
         {78, "CheckRightMenu", kMethod, {OptVar("regstr")}, R::Variant, &CNetLayer::CheckRightMenu},
         {79, "GetDirJson", kMethod, {Bstr("fpath"), OptVar("p1"), OptVar("p2"), OptVar("pfext")}, R::Variant, &CNetLayer::GetDirJson},
         {80, "isDir", kMethod, {Bstr("fpath"), OptVar("p2")}, R::Bool, &CNetLayer::isDir},
+        // LAN discovery, beyond the members above.
+        {120, "StartDiscovery", kMethod, {Disp("fun"), Bstr("userId"), Bstr("name"), Long("port")}, R::Bool, &CNetLayer::StartDiscovery},
+        {121, "StopDiscovery", kMethod, {}, R::Long, &CNetLayer::StopDiscovery},
+        {122, "DiscoveredList", kGet, {}, R::Bstr, &CNetLayer::get_DiscoveredList},
+        {130, "ChangeSavePath", kMethod, {Bstr("folder")}, R::Bstr, &CNetLayer::ChangeSavePath},
+        {131, "ChangePort", kMethod, {Var("port")}, R::Bstr, &CNetLayer::ChangePort},
+        {132, "ListenError", kGet, {}, R::Bstr, &CNetLayer::get_ListenError},
     });
     // clang-format on
     return kTable;
@@ -150,6 +157,10 @@ Variant CNetLayer::ClearNotifier(const CallArgs&) {
 
 Variant CNetLayer::get_SavePath(const CallArgs&) {
     return Variant::String(options_.saveDirectory);
+}
+
+Variant CNetLayer::ChangeSavePath(const CallArgs& args) {
+    return Variant::String(settings::ChangeSavePath(options_, args.Text(0)));
 }
 
 Variant CNetLayer::put_SavePath(const CallArgs& args) {

@@ -13,6 +13,7 @@
 
 namespace zv::script {
 
+class NetLayerDiscovery;
 class NetLayerTransfer;
 class WindowWatchers;
 
@@ -44,7 +45,11 @@ private:
     AppStateHandle appState_ = 0;
     std::shared_ptr<NetLayerTransfer> transfer_;  // the receive server, made on first use
 
-    std::shared_ptr<WindowWatchers> watchers_;  // when no app state is bound
+    std::shared_ptr<WindowWatchers> watchers_;      // when no app state is bound
+    std::shared_ptr<NetLayerDiscovery> discovery_;  // likewise
+
+    // LAN discovery: the app state's (shared by the page's objects), else this object's.
+    NetLayerDiscovery& Discovery();
 
     NetLayerTransfer& Transfer();
     // The window watchers: the app state's (shared by the page's objects), else this object's.
@@ -54,6 +59,9 @@ private:
 
     Variant StartServer(const CallArgs& args);
     Variant StopServer(const CallArgs& args);
+    Variant ChangeSavePath(const CallArgs& args);
+    Variant ChangePort(const CallArgs& args);
+    Variant get_ListenError(const CallArgs& args);
     Variant get_Connections(const CallArgs& args);
     Variant get_Ver(const CallArgs& args);
     Variant OrientationFile(const CallArgs& args);
@@ -124,6 +132,9 @@ private:
     Variant CheckRightMenu(const CallArgs& args);
     Variant GetDirJson(const CallArgs& args);
     Variant isDir(const CallArgs& args);
+    Variant StartDiscovery(const CallArgs& args);
+    Variant StopDiscovery(const CallArgs& args);
+    Variant get_DiscoveredList(const CallArgs& args);
 };
 
 }  // namespace zv::script

@@ -15,6 +15,7 @@
 #include "script/connection.h"
 #include "script/net_layer.h"
 #include "transfer/command_request.h"
+#include "transfer/port_check.h"
 #include "transfer/server_check_user.h"
 #include "transfer/transfer_list.h"
 #include "transfer/upload_sender.h"
@@ -67,6 +68,20 @@ Variant MakeView(std::shared_ptr<transfer::TransferRecord> record) {
 
 }  // namespace
 
+transfer::EventAnswer ToEventAnswer(const Variant& answer) {
+    if (answer.IsText()) {
+        return transfer::EventAnswer::Text(answer.TextValue());
+    }
+    if (answer.type() == VT_BOOL) {
+        return answer.IntegerValue() == 0 ? transfer::EventAnswer::Refuse()
+                                          : transfer::EventAnswer{};
+    }
+    if (answer.IsNumber()) {
+        return transfer::EventAnswer::AskAgain();
+    }
+    return {};
+}
+
 void SetPortMappingWorker(PortMappingWorker worker) {
     std::lock_guard lock(PortMappingMutex());
     PortMappingSlot() = std::move(worker);
@@ -93,23 +108,23 @@ public:
         function_ = std::move(function);
     }
 
-    std::optional<std::string> Raise(int eventNumber, int32_t value, const std::string& first,
-                                     const std::string& second) override {
+    transfer::EventAnswer Raise(int eventNumber, int32_t value, const std::string& first,
+                                const std::string& second) override {
         DispatchPtr function;
         {
             std::lock_guard lock(mutex_);
             function = function_;
         }
         if (!function) {
-            return std::nullopt;
+            return {};
         }
         InvokeResult result = Apartment::CallFunction(
             function, {Variant::Long(eventNumber), Variant::Long(value), Variant::String(first),
                        Variant::String(second), Variant::Missing()});
-        if (result.ok() && result.value().IsText()) {
-            return result.value().TextValue();
+        if (!result.ok()) {
+            return {};
         }
-        return std::nullopt;
+        return ToEventAnswer(result.value());
     }
 
 private:
@@ -158,7 +173,10 @@ Variant NetLayerTransfer::StartServer(const Variant& h, const Variant& flag) {
         base::DebugOutput("MainServer oreadly exisit");
         return Variant::Short(0);
     }
-    // The gateway port mapping runs on its own worker.
+    // The gateway port mapping runs on its own worker, and only when the user asked for it.
+    if (options_.ReadInt("dll", kPortMappingSetting, 0) != 1) {
+        return Variant::Short(1);
+    }
     PortMappingWorker worker;
     {
         std::lock_guard lock(PortMappingMutex());
@@ -188,6 +206,49 @@ Variant NetLayerTransfer::StopServer() {
     return Variant::Long(0);
 }
 
+std::string NetLayerTransfer::ChangePort(const Variant& port) {
+    const std::optional<int32_t> number =
+        port.IsNumber() || port.IsText() ? port.ToLong() : std::nullopt;
+    if (!number || *number < 1 || *number > 65535) {
+        return "端口必须是 1 到 65535 之间的整数";
+    }
+    const auto wanted = static_cast<uint16_t>(*number);
+    const bool listening = server_ && server_->IsListening();
+    if (listening && server_->BoundPort() == wanted) {
+        if (options_.port != wanted) {
+            options_.port = wanted;
+            options_.Save();
+        }
+        return "";
+    }
+    // Tried on its own first, so a port that cannot be opened never stops the running server.
+    if (const int error = transfer::TryListen(wanted)) {
+        return transfer::PortProblemText(wanted, error);
+    }
+    const int old = options_.port;
+    if (listening) {
+        server_->StopListening(PumpMainThread);
+        server_->StartListening(wanted);
+        if (!server_->IsListening()) {
+            // Taken in the moment between the try and the move: back to the old port.
+            std::string why = transfer::PortProblemText(wanted, server_->ListenError());
+            server_->ReleaseEndedThread();
+            server_->StartListening(static_cast<uint16_t>(old));
+            return why;
+        }
+    }
+    options_.port = wanted;
+    options_.Save();
+    return "";
+}
+
+std::string NetLayerTransfer::ListenProblem() const {
+    if (!server_ || server_->IsListening() || server_->ListenError() == 0) {
+        return "";
+    }
+    return transfer::PortProblemText(options_.port, server_->ListenError());
+}
+
 NetLayerTransfer& CNetLayer::Transfer() {
     if (!transfer_) {
         transfer_ = std::make_shared<NetLayerTransfer>(options_, records_);
@@ -201,6 +262,16 @@ Variant CNetLayer::StartServer(const CallArgs& args) {
 
 Variant CNetLayer::StopServer(const CallArgs&) {
     return Transfer().StopServer();
+}
+
+// Our own members for a settings panel that tells the truth: each answers '' when the change
+// was made, else the reason it was not (and nothing changed).
+Variant CNetLayer::ChangePort(const CallArgs& args) {
+    return Variant::String(Transfer().ChangePort(args[0]));
+}
+
+Variant CNetLayer::get_ListenError(const CallArgs&) {
+    return Variant::String(Transfer().ListenProblem());
 }
 
 // nIndex -1: the oldest new incoming record; otherwise the record with that id.

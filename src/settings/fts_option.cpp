@@ -1,5 +1,7 @@
 #include "settings/fts_option.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "base/debug_output.h"
@@ -26,13 +28,35 @@ std::string_view SectionOrDefault(std::string_view section) {
 }
 
 // A save folder must be absolute: a relative one (for example a path written by a copy of the
-// program on another system) would land wherever the program happened to start.
-bool UsableSaveFolder(const std::string& folder) {
+// program on another system) would land wherever the program happened to start. A folder read
+// from the settings file is created one level deep at most; one the user just chose (Save) with
+// every missing level, so that a new nested folder is kept.
+bool UsableSaveFolder(const std::string& folder, bool wholeTree) {
     if (folder.empty() || folder.front() != '/') {
         return false;
     }
-    return platform::GetFileKind(folder) == platform::FileKind::Directory ||
-           platform::CreateSingleDirectory(folder);
+    if (platform::GetFileKind(folder) == platform::FileKind::Directory) {
+        return true;
+    }
+    return wholeTree ? platform::CreateDirectoryTree(folder)
+                     : platform::CreateSingleDirectory(folder);
+}
+
+// Why a folder could not be made, in the user's words.
+std::string CreateProblem(const std::string& folder, int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "无法建立目录 " + folder + ": 没有权限";
+        case EROFS:
+            return "无法建立目录 " + folder + ": 只读的磁盘";
+        case ENOTDIR:
+            return "无法建立目录 " + folder + ": 路径中有一段是文件";
+        case ENOSPC:
+            return "无法建立目录 " + folder + ": 磁盘已满";
+        default:
+            return "无法建立目录 " + folder;
+    }
 }
 
 // An integer setting: the default as decimal text when the key is absent, at most 10 characters,
@@ -146,7 +170,7 @@ void CFtsOption::Load(const std::string& path) {
     port = IntValue(ini, "server", "serverport", port);
 
     saveDirectory = base::WithTrailingSlash(TextValue(ini, "server", "savedir"));
-    if (!UsableSaveFolder(saveDirectory)) {
+    if (!UsableSaveFolder(saveDirectory, false)) {
         saveDirectory = platform::FallbackSaveFolder();
     }
 
@@ -163,7 +187,7 @@ int CFtsOption::Save(const std::string& newPath) {
     }
     const bool dataReady = platform::GetFileKind(dataDirectory) == platform::FileKind::Directory ||
                            platform::CreateSingleDirectory(dataDirectory);
-    const bool saveReady = UsableSaveFolder(saveDirectory);
+    const bool saveReady = UsableSaveFolder(saveDirectory, true);
     if (!dataReady || !saveReady) {
         return 0;
     }
@@ -275,12 +299,47 @@ ConfigValue GetConfig(const CFtsOption& options, std::string_view name) {
 }
 
 bool PutSavePath(CFtsOption& options, std::string_view folder) {
-    if (folder.empty()) {
-        return false;
+    return ChangeSavePath(options, folder).empty();
+}
+
+std::string ChangeSavePath(CFtsOption& options, std::string_view folder) {
+    std::string path(base::Trim(folder));
+    if (path.empty()) {
+        return "保存目录不能为空";
     }
-    options.saveDirectory = base::WithTrailingSlash(folder);
-    options.Save();
-    return true;
+    if (path == "~" || path.starts_with("~/")) {
+        path = base::WithTrailingSlash(platform::HomeDirectory()) +
+               path.substr(std::min<size_t>(2, path.size()));
+    }
+    if (path.front() != '/') {
+        return "保存目录必须是完整路径 (以 / 开头): " + path;
+    }
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();  // the kind of "file/" would be "missing"
+    }
+    switch (platform::GetFileKind(path)) {
+        case platform::FileKind::Directory:
+            break;
+        case platform::FileKind::Missing:
+            errno = 0;
+            if (!platform::CreateDirectoryTree(path)) {
+                return CreateProblem(path, errno);
+            }
+            break;
+        default:
+            return path + " 不是目录";
+    }
+    path = base::WithTrailingSlash(path);
+    if (!platform::IsWritableFolder(path)) {
+        return "目录 " + path + " 不可写";
+    }
+    const std::string old = options.saveDirectory;
+    options.saveDirectory = path;
+    if (options.Save() == 0) {
+        options.saveDirectory = old;
+        return "设置文件无法写入 (" + options.settingsFile + ")";
+    }
+    return "";
 }
 
 }  // namespace zv::settings

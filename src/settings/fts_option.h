@@ -112,8 +112,13 @@ SetConfigResult SetConfig(CFtsOption& options, std::string_view name, const Conf
 /// INetLayer.GetConfig: a named setting, or the free value under [dll] (empty when absent).
 ConfigValue GetConfig(const CFtsOption& options, std::string_view name);
 
-/// INetLayer.SavePath put: stores the folder with a trailing "/" and saves; an empty text is
-/// refused (returns false, nothing changes).
+/// INetLayer.SavePath put: stores the folder with a trailing "/" and saves; a folder that
+/// ChangeSavePath refuses is refused here too (returns false, nothing changes).
 bool PutSavePath(CFtsOption& options, std::string_view folder);
+
+/// Makes folder the save folder when it can be one: a full path ("~" stands for the home
+/// folder) to a folder this user can write to, created with every missing level; then saves.
+/// '' when done, else the reason in the user's words, and nothing changes.
+std::string ChangeSavePath(CFtsOption& options, std::string_view folder);
 
 }  // namespace zv::settings

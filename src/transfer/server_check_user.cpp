@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "base/encoding.h"
@@ -37,9 +38,20 @@ bool IsDelimiterLine(std::string_view line, std::string_view boundary) {
 
 }  // namespace
 
+void Refuse(YFTrans_Recv& connection) {
+    if (connection.WriteAll(kRefusalReply, kReplyWriteSeconds) == 0) {
+        return;  // the peer reads nothing: no point in waiting for it
+    }
+    connection.ShutdownSending();
+    connection.Drain(kRefusalDrainBytes, kRefusalDrainIdleMs, kRefusalDrainTotalMs);
+}
+
 ServerCheckUser::ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder,
-                                 RecordStore records)
-    : events_(std::move(events)), defaultFolder_(std::move(defaultFolder)), records_(records) {}
+                                 RecordStore records, ConsentTiming timing)
+    : events_(std::move(events)),
+      defaultFolder_(std::move(defaultFolder)),
+      records_(records),
+      timing_(timing) {}
 
 bool ServerCheckUser::OnAttach(YServerListen<YFTrans_Recv>&) {
     return true;
@@ -58,7 +70,7 @@ bool ServerCheckUser::CheckReceiver(YFTrans_Recv& connection) {
     std::string id = CachedUserId();
     if (id.empty()) {
         // Asked outside the lock: the page may take its time, and a second asker is harmless.
-        if (auto answer = events_->Raise(kEventUserId, 0, {}, {})) {
+        if (auto answer = events_->Raise(kEventUserId, 0, {}, {}).TextValue()) {
             id = base::Utf8ToGb18030(*answer);
             std::lock_guard lock(idMutex_);
             userId_ = id;
@@ -70,7 +82,7 @@ bool ServerCheckUser::CheckReceiver(YFTrans_Recv& connection) {
 
 void ServerCheckUser::Handle(YFTrans_Recv& connection) {
     if (!CheckReceiver(connection)) {
-        connection.WriteAll(kRefusalReply, kReplyWriteSeconds);
+        Refuse(connection);
         return;
     }
     connection.PeerAddressText();
@@ -89,7 +101,7 @@ void ServerCheckUser::ReceiveMessage(YFTrans_Recv& connection) {
     const size_t headBytes = connection.Buffer().size();
     if (length < 0 || static_cast<uint64_t>(length) > kMaxMessageBytes ||
         connection.ReadBody(static_cast<size_t>(length), true) == 0) {
-        connection.WriteAll(kRefusalReply, kReplyWriteSeconds);
+        Refuse(connection);
         return;
     }
     const std::string text =
@@ -101,14 +113,52 @@ void ServerCheckUser::ReceiveMessage(YFTrans_Recv& connection) {
     connection.WriteAll(kSuccessReply, kReplyWriteSeconds);
 }
 
+// Asks the page for the folder of the sender's file (event 93) and keeps asking while the page
+// says the user is being asked; nothing when the file is refused (see EventAnswer).
+std::optional<std::string> ServerCheckUser::AskForFolder(YFTrans_Recv& connection, int64_t sender) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timing_.deadlineMs);
+    bool asking = false;
+    for (;;) {
+        const EventAnswer answer =
+            events_->Raise(kEventSenderFolder, static_cast<int32_t>(sender), {}, {});
+        switch (answer.kind) {
+            case EventAnswer::Kind::kText:
+                return answer.text;
+            case EventAnswer::Kind::kRefuse:
+                return std::nullopt;
+            case EventAnswer::Kind::kNone:
+                // Once the user is being asked, silence is no consent (the page went away).
+                return asking ? std::nullopt : std::optional<std::string>(std::string());
+            case EventAnswer::Kind::kAskAgain:
+                break;
+        }
+        asking = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return std::nullopt;
+        }
+        const auto pause =
+            std::min(std::chrono::milliseconds(timing_.askAgainMs),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+        if (connection.WaitBroken(static_cast<int>(pause.count()))) {
+            return std::nullopt;  // the server is stopping or the sender is gone
+        }
+    }
+}
+
 void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
     const net::CHttpDataHeader& head = connection.Head();
     const int64_t sender = ParseHeaderNumber(head.Value(kHeaderSender));
     const int64_t messageId = ParseHeaderNumber(head.Value(kHeaderMessageId));
     const int64_t fileLength = ParseHeaderNumber(head.Value(kHeaderFileLength));
     const int64_t contentLength = ParseHeaderNumber(head.Value(kHeaderContentLength));
-    std::string folder =
-        events_->Raise(kEventSenderFolder, static_cast<int32_t>(sender), {}, {}).value_or("");
+    const std::optional<std::string> asked = AskForFolder(connection, sender);
+    if (!asked) {
+        Refuse(connection);  // nothing of the body has been read and nothing is written
+        return;
+    }
+    std::string folder = *asked;
     if (folder.empty()) {
         folder = defaultFolder_;  // never the working folder of the program
     }
@@ -232,7 +282,11 @@ void ServerCheckUser::ReceiveUpload(YFTrans_Recv& connection) {
     }
     const bool complete =
         consumed == contentLength && (!guard.record || guard.record->errorState.load() == 0);
-    connection.WriteAll(complete ? kSuccessReply : kRefusalReply, kReplyWriteSeconds);
+    if (complete) {
+        connection.WriteAll(kSuccessReply, kReplyWriteSeconds);
+    } else {
+        Refuse(connection);
+    }
 }
 
 }  // namespace zv::transfer

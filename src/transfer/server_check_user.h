@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "transfer/server_events.h"
@@ -17,9 +18,9 @@ namespace zv::transfer {
 class ServerCheckUser : public IServerHandle<YFTrans_Recv> {
 public:
     /// Reports through events; files go to defaultFolder when the page names no folder; records
-    /// of received files go to records.
+    /// of received files go to records; timing bounds how long the page is asked about a file.
     ServerCheckUser(std::shared_ptr<ServerEvents> events, std::string defaultFolder,
-                    RecordStore records);
+                    RecordStore records, ConsentTiming timing = {});
 
     /// Agrees to be attached.
     bool OnAttach(YServerListen<YFTrans_Recv>& server) override;
@@ -33,15 +34,21 @@ public:
 
 private:
     bool CheckReceiver(YFTrans_Recv& connection);
+    std::optional<std::string> AskForFolder(YFTrans_Recv& connection, int64_t sender);
     void ReceiveMessage(YFTrans_Recv& connection);
     void ReceiveUpload(YFTrans_Recv& connection);
 
     std::shared_ptr<ServerEvents> events_;
     std::string defaultFolder_;
     RecordStore records_;
+    ConsentTiming timing_;
     mutable std::mutex idMutex_;
     std::string userId_;
 };
+
+/// Writes the refusal reply, then ends the sending side and drains what the peer still sends
+/// (bounded), so that the peer reads the refusal instead of a reset.
+void Refuse(YFTrans_Recv& connection);
 
 /// Result texts of a received file.
 inline constexpr std::string_view kReceiveSuccess = "1\r\n{msgid:-1}";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/encoding.h"
@@ -44,13 +45,23 @@ void Fail(TransferRecord& record, std::string_view text, int systemError) {
     record.errorState.store(systemError == ETIMEDOUT ? kErrorTimedOut : kErrorFailed);
 }
 
+// Writes body bytes; a failed write raises text, or the refusal when the receiver answered
+// before it had the whole body (it refused the file: wrong user, unknown sender, the user said
+// no).
+void Write(net::CHttpWin& http, std::span<const char> bytes, std::string_view text) {
+    if (!http.WriteBody(bytes)) {
+        if (http.AnsweredEarly()) {
+            throw SendFailure{kSendRefused, 0};
+        }
+        throw SendFailure{text, http.LastError()};
+    }
+}
+
 // Writes the file part: its header, the file in blocks with progress, and the part's tail.
 void SendFilePart(net::CHttpWin& http, const SendJob& job, const std::string& partHeader,
                   uint64_t size, const std::string& tail) {
     TransferRecord& record = *job.record;
-    if (!http.WriteBody(partHeader)) {
-        throw SendFailure{kSendHeadFailed, http.LastError()};
-    }
+    Write(http, partHeader, kSendHeadFailed);
     if (record.jobStop.load()) {
         return;
     }
@@ -66,9 +77,7 @@ void SendFilePart(net::CHttpWin& http, const SendJob& job, const std::string& pa
         if (std::fread(block.data(), 1, want, file.get()) != want) {
             throw SendFailure{kSendDataFailed, 0};  // the file shrank: the length would be wrong
         }
-        if (!http.WriteBody(std::span<const char>(block.data(), want))) {
-            throw SendFailure{kSendDataFailed, http.LastError()};
-        }
+        Write(http, std::span<const char>(block.data(), want), kSendDataFailed);
         AddProgress(record, want);
         left -= want;
         if (record.jobStop.load()) {
@@ -76,11 +85,13 @@ void SendFilePart(net::CHttpWin& http, const SendJob& job, const std::string& pa
         }
     }
     file.reset();
-    if (!http.WriteBody(tail)) {
-        throw SendFailure{kSendEndFailed, http.LastError()};
-    }
+    Write(http, tail, kSendEndFailed);
     if (!http.EndRequest()) {
-        Fail(record, kSendNetworkFailed, http.LastError());
+        if (http.AnsweredEarly()) {
+            Fail(record, kSendRefused, 0);
+        } else {
+            Fail(record, kSendNetworkFailed, http.LastError());
+        }
         return;
     }
     // The peer answers "1" when it took the whole file in; an empty body is its refusal.
@@ -146,9 +157,7 @@ void Upload(const SendJob& job) {
         return;
     }
     for (size_t at = 0; at < fields.size(); at += net::kMemoryPieceBytes) {
-        if (!http.WriteBody(fields.substr(at, net::kMemoryPieceBytes))) {
-            throw SendFailure{kSendHeadFailed, http.LastError()};
-        }
+        Write(http, fields.substr(at, net::kMemoryPieceBytes), kSendHeadFailed);
     }
     SendFilePart(http, job, partHeader, size, tail);
     if (record.errorState.load() == kErrorNone && !record.jobStop.load()) {

@@ -15,8 +15,9 @@ inline constexpr std::string_view kSendOpenFailed = "0\r\n文件打开失败,是
 inline constexpr std::string_view kSendDataFailed = "0\r\n发送文件数据失败!";
 inline constexpr std::string_view kSendEndFailed = "0\r\n发送结束数据失败!";
 inline constexpr std::string_view kSendCancelled = "0\r\n您已取消";
-/// The receiver answered, but not with "1": it refused the file (wrong user, or it did not
-/// take the whole body in).
+/// The receiver answered, but not with "1": it refused the file (wrong user, a sender it does
+/// not accept, its user said no, or it did not take the whole body in). Also when that answer
+/// comes before the body is sent: the send then ends at once.
 inline constexpr std::string_view kSendRefused = "0\r\n对方拒绝接收";
 /// What Stop writes into a send record before the worker notices.
 inline constexpr std::string_view kStopText = "用户取消";

@@ -40,6 +40,12 @@ inline constexpr int kBodyReadSeconds = 15;    ///< for the body of a fixed-size
 inline constexpr int kFileSliceSeconds = 60;   ///< for the start of a file slice
 inline constexpr int kReplyWriteSeconds = 60;  ///< for writing a reply
 
+/// After a refusal the server reads and drops what the sender still writes, so the refusal is
+/// not lost to a reset: until the sender closes, pauses this long, or these limits are reached.
+inline constexpr int kRefusalDrainIdleMs = 2000;
+inline constexpr int kRefusalDrainTotalMs = 10000;
+inline constexpr uint64_t kRefusalDrainBytes = 64u * 1024 * 1024;
+
 /// A received file is read in slices of at most this many bytes.
 inline constexpr size_t kReceiveSliceBytes = 51200;
 

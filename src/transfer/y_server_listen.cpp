@@ -47,6 +47,7 @@ struct YServerListen<Conn>::Core {
     std::atomic<uint16_t> port{0};
     std::atomic<uint16_t> boundPort{0};
     std::atomic<bool> listening{false};  // from a successful listen until the loop ends
+    std::atomic<int> listenError{0};     // errno of the last failed listen
 
     mutable std::mutex poolMutex;
     std::vector<std::shared_ptr<Conn>> pool;
@@ -182,11 +183,13 @@ void Listen(const std::shared_ptr<Core>& core) {
     try {
         core->listener.Listen(core->port.load(), core->limits.listenBacklog);
     } catch (const SocketError&) {
+        core->listenError.store(core->listener.lastError());
         core->stop.store(true);
         core->listener.Close();
         core->ReportStart(-1);
         return;
     }
+    core->listenError.store(0);
     core->boundPort.store(core->listener.LocalPort());
     core->listening.store(true);
     core->ReportStart(1);
@@ -336,6 +339,11 @@ template <class Conn>
 void YServerListen<Conn>::DropOwnedHandlers() {
     std::lock_guard lock(core_->handlerMutex);
     std::erase_if(core_->handlers, [](const typename Core::Entry& e) { return e.owned; });
+}
+
+template <class Conn>
+int YServerListen<Conn>::ListenError() const {
+    return core_->listenError.load();
 }
 
 template <class Conn>

@@ -63,6 +63,8 @@ public:
     /// Drops the owned handlers (requests in progress keep theirs until they end).
     void DropOwnedHandlers();
 
+    /// The system's error code of the last start that failed to listen (0 after a good start).
+    int ListenError() const;
     /// The port the listening socket is bound to (0 when not listening).
     uint16_t BoundPort() const;
     /// The number of connection objects in the pool.

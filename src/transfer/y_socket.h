@@ -65,6 +65,16 @@ public:
     /// line arrived (also when it grows beyond maxBytes).
     size_t ReadLine(std::string& line, int timeoutSeconds, size_t maxBytes = kMaxLineBytes);
 
+    /// Waits up to ms milliseconds without reading; true as soon as the connection is broken or
+    /// shut down (by the peer's reset or by Interrupt), false when the time passed quietly.
+    bool WaitBroken(int ms);
+    /// Ends the sending side: the peer reads end of data after what was written.
+    void ShutdownSending();
+    /// Reads and throws away what the peer still sends, until it closes, pauses for idleMs, or
+    /// totalMs or maxBytes are used up; the bytes thrown away. Lets a reply written before an
+    /// unread body reach the peer instead of being lost to the reset an unread close sends.
+    uint64_t Drain(uint64_t maxBytes, int idleMs, int totalMs);
+
     /// Raises SocketError for the calling thread's last error (errno) with the tag; returns
     /// quietly when errno is 0. A "%s" in the tag takes the system's message, else it follows.
     void ThrowLastError(std::string_view tag);

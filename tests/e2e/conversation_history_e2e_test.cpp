@@ -40,8 +40,8 @@ TEST_F(ConversationHistoryTest, ConversationsSurviveRestartsAndStayApart) {
     for (int round = 1; round <= 3; ++round) {
         testing::WriteFile(
             data + "config.ini",
-            "[client]\nclientport=" + port + "\n[server]\nserverport=" + port +
-                "\nsavedir=" + saveDir + "\n[dll]\nuserId=1001\nuserName=zhang\ne2eFile=" + file +
+            "[client]\nclientport=" + port + "\n[server]\nserverport=" + port + "\nsavedir=" +
+                saveDir + "\n[dll]\nisAnswer=0\nuserId=1001\nuserName=zhang\ne2eFile=" + file +
                 "\ne2eFolder=" + folder + "\ne2eRound=" + std::to_string(round) + "\n");
         const Outcome outcome = Run({}, {});
         EXPECT_EQ(outcome.exitCode, 0) << "round " << round << "\n" << outcome.standardError;

@@ -479,7 +479,8 @@ TEST_F(ScreenToolTest, ScreenshotButtonOfTheBundledPageSendsThePicture) {
     fs::create_directories(saveDir);
     testing::WriteFile(data + "config.ini",
                        "[client]\nclientport=" + port + "\n[server]\nserverport=" + port +
-                           "\nsavedir=" + saveDir + "\n[dll]\nuserId=1001\nuserName=zhang\n");
+                           "\nsavedir=" + saveDir +
+                           "\n[dll]\nisAnswer=0\nuserId=1001\nuserName=zhang\n");
     testing::WriteFile(data + "colleagues.xml",
                        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues><colleague>"
                        "<name>zhang</name><id>1001</id><address>127.0.0.1</address><port>" +

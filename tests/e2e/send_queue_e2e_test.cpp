@@ -30,10 +30,10 @@ TEST_F(SendQueueTest, ManyFilesToOneColleagueWaitTheirTurnAndAllArrive) {
         testing::WriteFile(path, std::string(1024 * 1024, static_cast<char>('a' + i)));
         files += (i == 0 ? "" : "|") + path;
     }
-    testing::WriteFile(data + "config.ini",
-                       "[client]\nclientport=" + port + "\n[server]\nserverport=" + port +
-                           "\nsavedir=" + saveDir +
-                           "\n[dll]\nuserId=1001\nuserName=zhang\ne2eFiles=" + files + "\n");
+    testing::WriteFile(
+        data + "config.ini",
+        "[client]\nclientport=" + port + "\n[server]\nserverport=" + port + "\nsavedir=" + saveDir +
+            "\n[dll]\nisAnswer=0\nuserId=1001\nuserName=zhang\ne2eFiles=" + files + "\n");
     testing::WriteFile(data + "colleagues.xml",
                        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues><colleague>"
                        "<name>zhang</name><id>1001</id><address>127.0.0.1</address><port>" +

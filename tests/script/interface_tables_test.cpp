@@ -99,6 +99,12 @@ const ExpectedInterface kExpected[] = {
 78 | method | CheckRightMenu | optional VARIANT regstr | VARIANT
 79 | method | GetDirJson | BSTR fpath; optional VARIANT p1; optional VARIANT p2; optional VARIANT pfext | VARIANT
 80 | method | isDir | BSTR fpath; optional VARIANT p2 | VARIANT_BOOL
+120 | method | StartDiscovery | IDispatch* fun; BSTR userId; BSTR name; LONG port | VARIANT_BOOL
+121 | method | StopDiscovery | - | LONG
+122 | get | DiscoveredList | - | BSTR
+130 | method | ChangeSavePath | BSTR folder | BSTR
+131 | method | ChangePort | VARIANT port | BSTR
+132 | get | ListenError | - | BSTR
 )"},
     {"IConnection", R"(
 1 | get | ServerIPAddress | - | BSTR

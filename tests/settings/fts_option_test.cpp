@@ -225,5 +225,39 @@ TEST_F(FtsOptionTest, SavePathAddsTheSlash) {
     EXPECT_EQ(options.saveDirectory, folder + "/");
 }
 
+// A save folder the user chooses is checked before it is taken: a refused one changes nothing
+// and says why; a new folder several levels deep is created and still there after a restart.
+TEST_F(FtsOptionTest, ChangeSavePathRefusesWithAReasonAndKeepsANewNestedFolder) {
+    CFtsOption options(env());
+    const std::string before = options.saveDirectory;
+    WriteFile(home_.home() + "/a-file", "x");
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"", "保存目录不能为空"},
+        {"   ", "保存目录不能为空"},
+        {"recv", "保存目录必须是完整路径 (以 / 开头): recv"},
+        {"./recv/x", "保存目录必须是完整路径 (以 / 开头): ./recv/x"},
+        {home_.home() + "/a-file/", home_.home() + "/a-file 不是目录"},
+        {home_.home() + "/a-file/sub/dir",
+         "无法建立目录 " + home_.home() + "/a-file/sub/dir: 路径中有一段是文件"},
+    };
+    for (const auto& [folder, reason] : refused) {
+        EXPECT_EQ(ChangeSavePath(options, folder), reason) << folder;
+        EXPECT_FALSE(PutSavePath(options, folder)) << folder;
+        EXPECT_EQ(options.saveDirectory, before);
+    }
+    EXPECT_EQ(CFtsOption(env()).saveDirectory, before) << "a refused folder was saved";
+
+    const std::string nested = home_.home() + "/new/deeper/inbox";
+    EXPECT_EQ(ChangeSavePath(options, nested), "");
+    EXPECT_EQ(options.saveDirectory, nested + "/");
+    EXPECT_EQ(platform::GetFileKind(nested), platform::FileKind::Directory);
+    EXPECT_EQ(CFtsOption(env()).saveDirectory, nested + "/");
+    // The old member takes the same checks: a new nested folder is kept, a relative one not.
+    EXPECT_TRUE(PutSavePath(options, home_.home() + "/other/level"));
+    EXPECT_EQ(CFtsOption(env()).saveDirectory, home_.home() + "/other/level/");
+    EXPECT_FALSE(PutSavePath(options, "relative"));
+    EXPECT_EQ(CFtsOption(env()).saveDirectory, home_.home() + "/other/level/");
+}
+
 }  // namespace
 }  // namespace zv::settings

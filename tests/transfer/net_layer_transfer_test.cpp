@@ -14,6 +14,7 @@
 #include "script/connection.h"
 #include "script/function_object.h"
 #include "script/net_layer.h"
+#include "script/net_layer_transfer.h"
 #include "testing/recording_message_box.h"
 #include "testing/temp_dir.h"
 #include "transfer/transfer_fixture.h"
@@ -67,9 +68,7 @@ struct PageEvents {
 
 class NetLayerTransferTest : public ::testing::Test {
 protected:
-    NetLayerTransferTest()
-        : options_(settings::Environment{home_.root() + "/zv", home_.home() + "/.config",
-                                         home_.home() + "/Downloads/", 13}) {
+    NetLayerTransferTest() : options_(Env()) {
         Apartment::Enter();
         options_.port = FreePort();
         events_.folder = home_.root() + "/from42";
@@ -106,6 +105,9 @@ protected:
         return true;
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(options_.port) + "/"; }
+    settings::Environment Env() const {
+        return {home_.root() + "/zv", home_.home() + "/.config", home_.home() + "/Downloads/", 13};
+    }
     Variant StartServer(Variant flag = Variant::Missing()) {
         return Call(receiver_, "StartServer", {Variant::Object(events_.Function()), flag}).value();
     }
@@ -275,6 +277,84 @@ TEST_F(NetLayerTransferTest, StopCancelsARunningSendAndAMissingFileSendsNothing)
     EXPECT_EQ(Get(empty, "sError"), Variant::String(""));
     EXPECT_EQ(Get(empty, "FilePathMD5"), Variant::String(""));
     EXPECT_EQ(Call(empty, "Stop", {}).value(), Variant::Long(0));
+}
+
+// A port that cannot be opened is neither saved nor taken, the running server keeps its port,
+// and the reason is told; a free port moves the server and is saved.
+TEST_F(NetLayerTransferTest, ChangePortTriesThePortBeforeItMovesTheServer) {
+    ASSERT_EQ(StartServer(), Variant::Boolean(true));
+    const int oldPort = options_.port;
+    transfer::YSocket<char> squatter;
+    squatter.Listen(0, 1);
+    const int busy = squatter.LocalPort();
+    auto change = [&](Variant port) {
+        return Call(receiver_, "ChangePort", {std::move(port)}).value().TextValue();
+    };
+    const std::vector<std::pair<Variant, std::string>> refused = {
+        {Variant::Long(busy), "端口 " + std::to_string(busy) + " 已被占用"},
+        {Variant::String(std::to_string(busy)), "端口 " + std::to_string(busy) + " 已被占用"},
+        {Variant::Long(0), "端口必须是 1 到 65535 之间的整数"},
+        {Variant::Long(70000), "端口必须是 1 到 65535 之间的整数"},
+        {Variant::String("http"), "端口必须是 1 到 65535 之间的整数"},
+        {Variant(), "端口必须是 1 到 65535 之间的整数"},
+    };
+    options_.Save();
+    for (const auto& [port, reason] : refused) {
+        EXPECT_EQ(change(port), reason) << port.Describe();
+        EXPECT_EQ(options_.port, oldPort);
+        EXPECT_EQ(settings::CFtsOption(Env()).port, oldPort);
+        EXPECT_TRUE(testing::RawClient(oldPort).ok()) << "the server left its old port";
+    }
+    const int freePort = FreePort();
+    EXPECT_EQ(change(Variant::Long(freePort)), "");
+    EXPECT_EQ(options_.port, freePort);
+    EXPECT_EQ(settings::CFtsOption(Env()).port, freePort);
+    EXPECT_TRUE(testing::RawClient(freePort).ok());
+    EXPECT_EQ(StartServer(Variant::Long(-1)), Variant::Boolean(true));
+    EXPECT_EQ(Get(receiver_, "ListenError").TextValue(), "");
+
+    // A start on a port taken by someone else says why it does not listen.
+    EXPECT_EQ(Call(receiver_, "StopServer", {}).value(), Variant::Long(0));
+    options_.port = busy;
+    StartServer();
+    EXPECT_EQ(StartServer(Variant::Long(-1)), Variant::Boolean(false));
+    EXPECT_EQ(Get(receiver_, "ListenError").TextValue(),
+              "端口 " + std::to_string(busy) + " 已被占用");
+}
+
+// The router port mapping runs only when the user turned it on.
+TEST_F(NetLayerTransferTest, ThePortIsMappedOnTheRouterOnlyWhenTurnedOn) {
+    std::atomic<int> mapped{0};
+    SetPortMappingWorker([&mapped](uint16_t, const std::atomic<bool>&) { mapped.fetch_add(1); });
+    ASSERT_EQ(StartServer(), Variant::Boolean(true));
+    Call(receiver_, "StopServer", {});
+    Call(receiver_, "SetConfig", {Variant::String("portMapping"), Variant::String("1")});
+    ASSERT_EQ(StartServer(), Variant::Boolean(true));
+    Call(receiver_, "StopServer", {});
+    receiver_.reset();  // joins the mapping worker
+    SetPortMappingWorker(nullptr);
+    EXPECT_EQ(mapped.load(), 1);
+}
+
+// What the page's answer to the folder question means to the receive server: old pages that
+// answer with a folder or nothing keep working; false refuses; a number asks for patience.
+TEST(ServerEventAnswers, EachKindOfPageValueHasItsOwnMeaning) {
+    using Kind = transfer::EventAnswer::Kind;
+    const std::vector<std::pair<Variant, Kind>> cases = {
+        {Variant::String("/home/u/from42"), Kind::kText},
+        {Variant::String(""), Kind::kText},
+        {Variant::Boolean(false), Kind::kRefuse},
+        {Variant::Boolean(true), Kind::kNone},
+        {Variant::Long(1), Kind::kAskAgain},
+        {Variant::Double(0.5), Kind::kAskAgain},
+        {Variant(), Kind::kNone},
+        {Variant::Null(), Kind::kNone},
+        {Variant::Missing(), Kind::kNone},
+    };
+    for (const auto& [value, kind] : cases) {
+        EXPECT_EQ(ToEventAnswer(value).kind, kind) << value.Describe();
+    }
+    EXPECT_EQ(ToEventAnswer(Variant::String("/f")).text, "/f");
 }
 
 }  // namespace

@@ -120,21 +120,29 @@ IdleConnection::~IdleConnection() {
     }
 }
 
-std::optional<std::string> RecordingEvents::Raise(int number, int32_t value,
-                                                  const std::string& first,
-                                                  const std::string& second) {
+transfer::EventAnswer RecordingEvents::Raise(int number, int32_t value, const std::string& first,
+                                             const std::string& second) {
     std::lock_guard lock(mutex_);
     // Long texts are kept in part: tests that send many large messages measure the server's
     // memory, not this log's.
     constexpr size_t kKeptBytes = 4096;
     events_.push_back({number, value, first.substr(0, kKeptBytes), second.substr(0, kKeptBytes)});
     if (number == transfer::kEventUserId) {
-        return userId_;
+        return transfer::EventAnswer::Text(userId_);
     }
     if (number == transfer::kEventSenderFolder) {
-        return folder_;
+        if (folderAnswer_) {
+            return folderAnswer_(folderQuestions_++);
+        }
+        return transfer::EventAnswer::Text(folder_);
     }
-    return std::nullopt;
+    return {};
+}
+
+void RecordingEvents::AnswerFolderWith(std::function<transfer::EventAnswer(int)> answer) {
+    std::lock_guard lock(mutex_);
+    folderAnswer_ = std::move(answer);
+    folderQuestions_ = 0;
 }
 
 std::vector<RecordingEvents::Event> RecordingEvents::Events() const {
@@ -153,11 +161,11 @@ std::vector<RecordingEvents::Event> RecordingEvents::EventsOf(int number) const 
 }
 
 ReceiveServer::ReceiveServer(const std::string& userId, const std::string& folder,
-                             transfer::ServerLimits limits)
+                             transfer::ServerLimits limits, transfer::ConsentTiming timing)
     : events_(std::make_shared<RecordingEvents>(userId, folder)),
       server_(transfer::kReadModeHead, limits) {
     server_.AddHandler(std::make_shared<transfer::ServerCheckUser>(events_, folder + "/default/",
-                                                                   records_.Store()),
+                                                                   records_.Store(), timing),
                        true);
     server_.StartListening(0);
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,8 +74,11 @@ public:
     RecordingEvents(std::string userId, std::string folder)
         : userId_(std::move(userId)), folder_(std::move(folder)) {}
 
-    std::optional<std::string> Raise(int number, int32_t value, const std::string& first,
-                                     const std::string& second) override;
+    transfer::EventAnswer Raise(int number, int32_t value, const std::string& first,
+                                const std::string& second) override;
+    /// From now on the folder question (event 93) is answered by answer(n), n counting the
+    /// questions from 0, instead of with the fixed folder.
+    void AnswerFolderWith(std::function<transfer::EventAnswer(int)> answer);
     /// The events so far.
     std::vector<Event> Events() const;
     /// The events of one number.
@@ -83,6 +87,8 @@ public:
 private:
     std::string userId_;
     std::string folder_;
+    std::function<transfer::EventAnswer(int)> folderAnswer_;
+    int folderQuestions_ = 0;
     mutable std::mutex mutex_;
     std::vector<Event> events_;
 };
@@ -92,7 +98,7 @@ class ReceiveServer {
 public:
     /// Files go to folder; the local user id is userId.
     ReceiveServer(const std::string& userId, const std::string& folder,
-                  transfer::ServerLimits limits = {});
+                  transfer::ServerLimits limits = {}, transfer::ConsentTiming timing = {});
     ~ReceiveServer();
 
     uint16_t port() const { return server_.BoundPort(); }

@@ -7,9 +7,10 @@ import * as colleagues from './colleague-store.js';
 import {initColleaguesPanel, select as selectColleague} from './colleagues-panel.js';
 import {initConversationPanel, offerText, sendFilesTo, sendToSelected, splitPaths} from
     './conversation-panel.js';
-import {initConversations} from './conversations.js';
+import {addCandidates, initConversations} from './conversations.js';
 import {initTimeline} from './timeline-view.js';
 import {initCardPanel, renderCard} from './card-panel.js';
+import {followServer, initDiscoveryPanel} from './discovery-panel.js';
 import {colleagueOfCode, handedPaths, startSendMenu} from './send-menu.js';
 import {initIdentityPanel} from './identity-panel.js';
 import {initScreenshot} from './screenshot.js';
@@ -28,9 +29,11 @@ const {on} = window.zvPage;
 function restartServer() {
     const {listening, port} = startReceiveServer();
     const state = document.getElementById('server-state');
-    state.textContent = listening ? `接收端口 ${port}` : `端口 ${port} 无法接收`;
+    const why = listening ? '' : host.listenError() || `端口 ${port} 无法接收`;
+    state.textContent = listening ? `接收端口 ${port}` : why;
     state.classList.toggle('down', !listening);
-    addActivity(listening ? `接收服务已启动, 端口 ${port}` : `接收服务未能在端口 ${port} 启动`);
+    addActivity(listening ? `接收服务已启动, 端口 ${port}` : `接收服务未能启动: ${why}`);
+    followServer(listening, port);
 }
 
 on('dragover', () => {
@@ -81,7 +84,9 @@ on('quit', ({fromClose}) => {
 document.addEventListener('zv:message', ({detail}) => {
     addActivity(`${detail.peer} 发来消息`);
 });
-// The history loads in the background; what arrives meanwhile joins it.
+// The history loads in the background; what arrives meanwhile joins it. Programs found on the
+// LAN help tell who sent a message.
+addCandidates(host.discoveredList);
 initConversations();
 document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
     if (change === 'added' && row.kind === 'receive') {
@@ -109,6 +114,7 @@ if (host.isHosted()) {
 }
 initColleaguesPanel();
 initTimeline();
+initDiscoveryPanel();
 initConversationPanel();
 initCardPanel();
 initScreenshot();

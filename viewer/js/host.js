@@ -52,6 +52,25 @@ export function setSavePath(folder) {
     }
 }
 
+/// Makes folder the save folder (created when missing): '' when done, else why not.
+export function changeSavePath(folder) {
+    const n = netLayerObject();
+    return n ? String(n.ChangeSavePath(folder) || '') : '未在泽维办公程序中运行';
+}
+
+/// Moves the receive server to port (tried first, saved only when it opens): '' when done,
+/// else why not (the server keeps its port).
+export function changePort(port) {
+    const n = netLayerObject();
+    return n ? String(n.ChangePort(port) || '') : '未在泽维办公程序中运行';
+}
+
+/// Why the receive server does not listen ('' while it listens).
+export function listenError() {
+    const n = netLayerObject();
+    return n ? String(n.ListenError || '') : '';
+}
+
 /// The program's version text.
 export function version() {
     const n = netLayerObject();
@@ -204,4 +223,31 @@ export function folderFileSystem(limit, listedFiles) {
 export function windowAway() {
     const info = hostInfoObject();
     return info ? Number(info.GetExeState(4)) !== -1 : false;
+}
+
+/// Starts announcing this user on the LAN (or restarts with a new identity); onEvent(event,
+/// id, name, address, port) hears of other programs (1 found, 2 gone). False when discovery is
+/// off or cannot start.
+export function startDiscovery(onEvent, userId, name, port) {
+    const n = netLayerObject();
+    return n && typeof n.StartDiscovery === 'function'
+        ? Boolean(n.StartDiscovery(onEvent, String(userId), String(name), Number(port))) : false;
+}
+
+/// Says goodbye on the LAN and stops listening for other programs.
+export function stopDiscovery() {
+    const n = netLayerObject();
+    if (n && typeof n.StopDiscovery === 'function') {
+        n.StopDiscovery();
+    }
+}
+
+/// The programs found on the LAN: [{id, name, address, port}].
+export function discoveredList() {
+    const n = netLayerObject();
+    try {
+        return n ? JSON.parse(String(n.DiscoveredList || '[]')) : [];
+    } catch (error) {
+        return [];
+    }
 }

@@ -25,6 +25,15 @@ export function probe(colleague, done) {
     });
 }
 
+// Tells the page how a send to a colleague ended (document event `zv:send-result` {id, ok}),
+// so presence can follow: a failure asks for a probe.
+function tellSendResult(colleague, ok) {
+    if (typeof document !== 'undefined') {
+        document.dispatchEvent(new CustomEvent('zv:send-result',
+                                               {detail: {id: String(colleague.id), ok}}));
+    }
+}
+
 /// Sends a text message. done(state): 'delivered', 'refused' (another user is at that
 /// address) or 'failed' (no connection). False when the program is not there to send it.
 export function sendMessage(colleague, text, done) {
@@ -37,11 +46,10 @@ export function sendMessage(colleague, text, done) {
             return;
         }
         const reply = request.responseText;
-        if (reply === '1') {
-            done('delivered');
-        } else {
-            done(Number(request.status) === 200 ? 'refused' : 'failed');
-        }
+        const state = reply === '1' ? 'delivered'
+            : Number(request.status) === 200 ? 'refused' : 'failed';
+        done(state);
+        tellSendResult(colleague, state === 'delivered');
     };
     request.open('POST', peerUrl(colleague), true);
     request.setRequestHeader('CMD2', 'SendMsg');

@@ -137,5 +137,8 @@ export function initPresence() {
                       () => openReceivedRow(row));
         }
     });
+    document.addEventListener('zv:ask-receive', ({detail}) => {
+        attention(detail.text, () => showTab('lan'));
+    });
     initSettings();
 }

@@ -1,11 +1,22 @@
 // The settings panel: save folder, port, options and a few facts about the program.
 
 import * as host from './host.js';
+import {kOnlySavedSetting} from './receive-consent.js';
 
 /// What closing the window does, kept among the free values of the settings file.
 export function closeAction() {
     return host.getConfig('closeAction') || 'quit';
 }
+
+// Switches kept among the free values of the settings file ("1" on, "0" off; off by default).
+const kFreeSwitches = [kOnlySavedSetting, 'portMapping'];
+
+// What the footer says after a switch changed.
+const kSwitchTexts = {
+    [kOnlySavedSetting]: ['只接收已保存同事的文件', '接收任何同事的文件'],
+    portMapping: ['已在路由器上映射接收端口 (外网可连入)',
+                  '不再映射接收端口 (已有的映射由路由器到期删除)'],
+};
 
 function showMessage(text) {
     document.getElementById('message').textContent = text;
@@ -17,6 +28,9 @@ function render() {
     const options = document.getElementById('options-form');
     options.isAnswer.checked = Number(host.getConfig('isAnswer')) !== 0;
     options.isMoreSaveDir.checked = Number(host.getConfig('isMoreSaveDir')) !== 0;
+    for (const name of kFreeSwitches) {
+        options[name].checked = ['1', '-1'].includes(String(host.getConfig(name)));
+    }
     options.closeAction.value = closeAction();
     const facts = document.getElementById('facts');
     facts.replaceChildren();
@@ -39,7 +53,12 @@ export function initSettingsPanel(onPortChange = () => {}) {
             showMessage('保存目录不能为空');
             return;
         }
-        host.setSavePath(folder);
+        // The program checks the folder and creates it; a refused one keeps the old folder.
+        const problem = host.changeSavePath(folder);
+        if (problem) {
+            showMessage(`保存目录未改: ${problem}`);
+            return;
+        }
         render();
         showMessage(`保存目录已改为 ${host.savePath()}`);
     });
@@ -50,13 +69,26 @@ export function initSettingsPanel(onPortChange = () => {}) {
             showMessage('端口必须是 1 到 65535 之间的整数');
             return;
         }
-        host.setConfig('sPort', port);
+        // Tried first: a port that cannot be opened is not saved and the server keeps its port.
+        const problem = host.changePort(port);
         render();
+        if (problem) {
+            showMessage(`端口未改: ${problem}`);
+            return;
+        }
         onPortChange();
         showMessage(`端口已改为 ${port}`);
     });
     document.getElementById('options-form').addEventListener('change', (event) => {
         const field = event.target;
+        if (kFreeSwitches.includes(field.name)) {
+            host.setConfig(field.name, field.checked ? '1' : '0');
+            showMessage(kSwitchTexts[field.name][field.checked ? 0 : 1]);
+            if (field.name === 'portMapping' && field.checked) {
+                onPortChange();  // the mapping is made when the server starts
+            }
+            return;
+        }
         if (field.type === 'checkbox') {
             host.setConfig(field.name, field.checked ? 1 : 0);
         } else {

@@ -19,6 +19,7 @@
 #include "platform/upnp_gateway.h"
 #include "script/apartment.h"
 #include "script/interface_table.h"
+#include "script/net_layer_discovery.h"
 
 namespace zv::host {
 namespace {
@@ -293,6 +294,9 @@ void InstallTestHooks() {
     static NoGatewayFactory noGateway;
     if (IsSet("ZV_TEST_HOOKS")) {
         platform::ServiceSeam<platform::UpnpGatewayFactory>::Install(&noGateway);
+        if (!IsSet("ZV_TEST_DISCOVERY")) {
+            script::SetDiscoverySettings(std::nullopt);
+        }
     }
     static RunLog runLog;
     if (IsSet("ZV_TEST_RUN_LOG")) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "base/debug_output.h"
@@ -276,6 +277,63 @@ size_t YSocket<char>::ReadLine(std::string& line, int timeoutSeconds, size_t max
     }
     line.resize(count);
     return count;
+}
+
+bool YSocket<char>::WaitBroken(int ms) {
+    // No read interest: a peer's pending data does not end the wait, only a hang-up or error.
+    pollfd p{handle_, 0, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r > 0) {
+            return true;
+        }
+        if (r < 0 && errno != EINTR) {
+            return true;
+        }
+    }
+}
+
+void YSocket<char>::ShutdownSending() {
+    std::lock_guard lock(closeMutex_);
+    if (state_ == kConnected && handle_ >= 0) {
+        ::shutdown(handle_, SHUT_WR);
+    }
+}
+
+uint64_t YSocket<char>::Drain(uint64_t maxBytes, int idleMs, int totalMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+    char scratch[kSocketSliceBytes * 4];
+    uint64_t drained = 0;
+    while (drained < maxBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd p{handle_, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), idleMs)));
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            break;  // a pause or a failure: the peer has had its chance to read the reply
+        }
+        const ssize_t n = ::recv(handle_, scratch, sizeof scratch, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;  // the peer closed (or the connection broke)
+        }
+        drained += static_cast<uint64_t>(n);
+    }
+    return drained;
 }
 
 void YSocket<char>::Listen(uint16_t port, int backlog) {

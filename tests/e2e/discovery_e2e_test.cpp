@@ -1,0 +1,111 @@
+// Two programs on the bundled page find each other on a network of their own (two network
+// namespaces joined by a veth pair) without a typed address: the one without colleagues adds
+// the other from "局域网中发现" with one click; the other sees its saved colleague online, and
+// offline within seconds of the colleague quitting, from the goodbye alone.
+#include "network_namespaces.h"
+#include "page_test.h"
+
+namespace zv {
+namespace {
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+struct Peer {
+    std::string role;
+    std::string name;
+    std::string userId;
+    std::string address;
+    testing::TempDir dir;
+
+    std::string home() const { return dir / "home"; }
+    std::string dataDir() const { return home() + "/.config/zv/data"; }
+    std::string logFile() const { return dir / "page.log"; }
+
+    std::map<std::string, std::string> Environment() const {
+        return {{"HOME", home()},
+                {"XDG_CONFIG_HOME", home() + "/.config"},
+                {"XDG_DATA_HOME", home() + "/.local/share"},
+                {"XDG_CACHE_HOME", home() + "/.cache"},
+                {"XDG_RUNTIME_DIR", dir / "run"},
+                {"ZV_MACHINE_CONFIG_DIR", dir / "etc"},
+                {"ZV_TEST_HOOKS", logFile()},
+                {"ZV_TEST_DISCOVERY", "1"},
+                {"ZV_TEST_MESSAGE_LOG", dir / "messages.log"}};
+    }
+};
+
+// A peer's settings and colleague list (the other peer, or nobody).
+void Prepare(const Peer& self, const Peer& other, bool knowsOther) {
+    fs::create_directories(self.dataDir());
+    fs::create_directories(self.home() + "/recv");
+    fs::create_directories(self.dir / "run");
+    fs::permissions(self.dir / "run", fs::perms::owner_all);
+    testing::WriteFile(self.dataDir() + "/config.ini",
+                       "[server]\nserverport=8686\nsavedir=" + self.home() +
+                           "/recv/\n[dll]\nuserId=" + self.userId + "\nuserName=" + self.name +
+                           "\ne2eRole=" + self.role + "\ne2ePeerId=" + other.userId +
+                           "\ne2ePeerAddress=" + other.address + "\n");
+    // The list is plain ASCII, which reads the same in every encoding the program uses.
+    const std::string entry = knowsOther
+                                  ? "<colleague><name>Colleague " + other.userId + "</name><id>" +
+                                        other.userId + "</id><address>" + other.address +
+                                        "</address><port>8686</port><folder></folder>"
+                                        "</colleague>"
+                                  : "";
+    testing::WriteFile(
+        self.dataDir() + "/colleagues.xml",
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<colleagues>" + entry + "</colleagues>");
+}
+
+class DiscoveryPageTest : public PageTest {};
+
+TEST_F(DiscoveryPageTest, ProgramsFindEachOtherAndAGoodbyeTurnsAColleagueOffline) {
+    if (IsSkipped()) {
+        return;
+    }
+    NamespacePair namespaces;
+    if (!namespaces.ready()) {
+        GTEST_SKIP() << "cannot make network namespaces here (needs root and iproute2); "
+                        "discovery never runs on the machine's own network in tests";
+    }
+    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
+    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
+    std::ofstream(programDir_ / "viewer/discovery_peer.js") << PageSource("discovery_peer.js");
+    const std::string page = testing::ReadFile(ZV_E2E_VIEWER "/viewer.html");
+    std::ofstream(programDir_ / "viewer/viewer.html")
+        << Replace(page, "</body>",
+                   "<script src=\"harness.js\"></script>\n"
+                   "<script type=\"module\" src=\"discovery_peer.js\"></script>\n</body>");
+
+    Peer a{"a", "张三", "1001", NamespacePair::kAddresses[0], {}};
+    Peer b{"b", "李四", "2002", NamespacePair::kAddresses[1], {}};
+    Prepare(a, b, false);
+    Prepare(b, a, true);
+    auto command = [&](std::vector<std::string> prefix) {
+        prefix.push_back((programDir_ / "zv").string());
+        return prefix;
+    };
+    int exitA = -1;
+    int exitB = -1;
+    std::string errors;
+    {
+        testing::ChildProcess programB(command(namespaces.Prefix(1)), b.Environment());
+        testing::ChildProcess programA(command(namespaces.Prefix(0)), a.Environment());
+        exitA = programA.Wait(40s);
+        exitB = programB.Wait(20s);
+        errors = programA.StandardError() + programB.StandardError();
+    }
+    const auto logA = Lines(testing::ReadFile(a.logFile()));
+    const auto logB = Lines(testing::ReadFile(b.logFile()));
+    const std::string both = "A:\n" + Joined(logA) + "B:\n" + Joined(logB) + errors;
+    EXPECT_EQ(exitA, 0) << both;
+    EXPECT_EQ(exitB, 0) << both;
+    EXPECT_EQ(PassedChecks(logA), 7) << both;
+    EXPECT_EQ(PassedChecks(logB), 3) << both;
+    // B learned of the quit from the goodbye, not from a probe (those come a minute apart).
+    EXPECT_TRUE(Contains(logB, "presence 1001 offline discovery")) << both;
+}
+
+}  // namespace
+}  // namespace zv
