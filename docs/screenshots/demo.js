@@ -1,6 +1,7 @@
-// Plays two colleagues for the screenshots (scripts/screenshots): added to the bundled page of
-// two programs on 127.0.0.1, it does what their users would, on a fixed schedule. "a" (张三) is
-// the one photographed; "b" (李四) writes and sends a file to it.
+// Plays three colleagues for the screenshots (scripts/screenshots): added to the bundled page of
+// each program, it does what their users would, on a fixed schedule. "a" (张三) is the one
+// photographed; "b" (李四) writes and sends a file to it; "c" (王五, at the same address as 李四
+// on another port) writes once.
 import * as host from './js/host.js';
 import * as store from './js/colleague-store.js';
 import * as panel from './js/colleagues-panel.js';
@@ -25,9 +26,14 @@ if (role === 'b') {
     });
     at(7, () => submit('file-form', 'path', String(host.getConfig('demoFile'))));
     at(8, () => submit('message-form', 'text', '收到设计稿了, 谢谢! 👍'));
+} else if (role === 'c') {
+    at(3, () => {
+        panel.select(byName('张三').id);
+        submit('message-form', 'text', '明天的材料我晚点发你');
+    });
 } else {
-    // Colleagues: shot 1 shows the list with 李四's messages unread.
-    at(0.1, () => panel.select(byName('王五').id));
+    // Colleagues: shot 1 shows the list with the messages of 李四 and 王五 unread.
+    at(0.1, () => panel.select(byName('赵六').id));
     at(6, () => {
         panel.select(byName('李四').id);
         submit('message-form', 'text', '好的, 4 楼见. 设计稿发你了');

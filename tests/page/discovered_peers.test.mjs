@@ -20,6 +20,15 @@ test('offers: strangers to add, colleagues who moved, nothing for colleagues as 
     assert.equal(savedAs({id: '2002', address: '10.0.0.9', port: 8686}, saved), null);
 });
 
+test('no move is offered for a colleague heard at its saved place as well', () => {
+    const peers = new DiscoveredPeers();
+    peers.found({id: 1001, name: '张三', address: '10.0.0.1', port: 8686});   // as saved
+    peers.found({id: 1001, name: '张三', address: '172.16.0.1', port: 8686}); // second card
+    peers.found({id: 2002, name: '李四', address: '10.0.0.8', port: 8686});   // moved, heard
+    peers.found({id: 2002, name: '李四', address: '10.0.0.9', port: 8686});   // on two cards
+    assert.deepEqual(peers.offers(saved).map((o) => [o.peer.id, o.action]), [['2002', 'move']]);
+});
+
 test('found twice keeps one entry with the new name; gone gives the peer as known', () => {
     const peers = new DiscoveredPeers();
     peers.found({id: 3003, name: '王五', address: '10.0.0.3', port: 8686});

@@ -96,7 +96,13 @@ document.addEventListener('zv:transfer', ({detail: {row, change}}) => {
             : parseResult(row.state.result);
         const name = baseName(row.kind === 'send' ? row.state.path : row.state.savePath);
         const what = row.kind === 'send' ? `发送 ${name}` : `接收 ${name}`;
-        addActivity(`${what}: ${result.ok ? '完成' : result.message}`);
+        const outcome = `${what}: ${result.ok ? '完成' : result.message}`;
+        addActivity(outcome);
+        // A finished send replaces the "sending" line under the conversation, which would
+        // otherwise stay after the file has gone.
+        if (row.kind === 'send') {
+            document.getElementById('message').textContent = outcome;
+        }
     }
 });
 

@@ -49,12 +49,17 @@ export class DiscoveredPeers {
     /// for a stranger, 'move' for a saved colleague now at another address or port.
     offers(colleagues) {
         const out = [];
+        // A program heard at its saved address is where it was saved, even when it is heard
+        // at another address too (a second network card): no move is offered for it then.
+        const atSavedPlace = new Set([...this.peers_.values()]
+            .filter((peer) => savedAs(peer, colleagues)).map((peer) => peer.id));
+        const offeredMove = new Set();
         for (const peer of this.peers_.values()) {
             const saved = colleagues.find((c) => String(c.id) === peer.id);
             if (!saved) {
                 out.push({peer, action: 'add', colleague: null});
-            } else if (String(saved.address) !== peer.address ||
-                       String(saved.port) !== peer.port) {
+            } else if (!atSavedPlace.has(peer.id) && !offeredMove.has(peer.id)) {
+                offeredMove.add(peer.id);
                 out.push({peer, action: 'move', colleague: saved});
             }
         }
