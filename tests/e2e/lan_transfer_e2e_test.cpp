@@ -1,9 +1,10 @@
 // Two programs on the bundled page talk over the LAN, each with its own home, settings,
 // colleague list and port, driven by their pages' scripts (pages/lan_peer.js): probes with the
 // right and a wrong user id, messages both ways, a 100 MB file that must arrive byte for byte
-// with success records on both sides, and a send cancelled on its way. Where the test can make
-// network namespaces, each program runs in its own with its own address; otherwise both run on
-// 127.0.0.1.
+// with success records on both sides, and a send cancelled on its way; then both start again
+// beside a third program at the receiver's address, and the conversations are there as they
+// were, the third program's message filed apart. Where the test can make network namespaces,
+// each program runs in its own with its own address; otherwise all run on 127.0.0.1.
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -65,7 +66,7 @@ struct Peer {
 // Writes a peer's settings (port, save folder, user, the test's role values) and its colleague
 // list holding the other peer.
 void Prepare(const Peer& self, const Peer& other, int closedPort,
-             const std::map<std::string, std::string>& extra) {
+             const std::map<std::string, std::string>& extra, const Peer* third = nullptr) {
     fs::create_directories(self.dataDir());
     fs::create_directories(self.saveDir());
     fs::create_directories(self.dir / "run");
@@ -80,14 +81,19 @@ void Prepare(const Peer& self, const Peer& other, int closedPort,
         ini += key + "=" + value + "\n";
     }
     testing::WriteFile(self.dataDir() + "/config.ini", ini);
+    std::string list;
+    for (const Peer* colleague : {&other, third}) {
+        if (colleague != nullptr) {
+            list += "<colleague><name>" + colleague->name + "</name><id>" + colleague->userId +
+                    "</id><address>" + colleague->address + "</address><port>" +
+                    std::to_string(colleague->port) + "</port><folder></folder></colleague>";
+        }
+    }
     // XML documents are kept in GB18030.
-    testing::WriteFile(
-        self.dataDir() + "/colleagues.xml",
-        base::Utf8ToGb18030("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
-                            "<colleagues><colleague><name>" +
-                            other.name + "</name><id>" + other.userId + "</id><address>" +
-                            other.address + "</address><port>" + std::to_string(other.port) +
-                            "</port><folder></folder></colleague></colleagues>"));
+    testing::WriteFile(self.dataDir() + "/colleagues.xml",
+                       base::Utf8ToGb18030("<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+                                           "<colleagues>" +
+                                           list + "</colleagues>"));
 }
 
 // A file of pseudo-random bytes, so that a misplaced block cannot go unnoticed.
@@ -220,6 +226,60 @@ protected:
         EXPECT_EQ(testing::ReadFile(b_.messageFile()), "<missing>");
     }
 
+    // Starts both again, with a third program at the receiver's address on another port and
+    // with another user id: each conversation comes back from the page's storage as it was,
+    // and the third program's message is filed apart from the colleague at that address.
+    void Restart(const std::vector<std::string>& prefixA, const std::vector<std::string>& prefixB,
+                 int thirdPort) {
+        const std::string before[2] = {
+            LineWith(Lines(testing::ReadFile(a_.logFile())), "conversation "),
+            LineWith(Lines(testing::ReadFile(b_.logFile())), "conversation ")};
+        ASSERT_NE(before[0], "");
+        fs::remove(a_.logFile());
+        fs::remove(b_.logFile());
+        Peer c;
+        c.role = "c";
+        c.name = "王五";
+        c.userId = "3003";
+        c.address = b_.address;
+        c.port = thirdPort;
+        a_.role = "a-again";
+        b_.role = "b-again";
+        Prepare(a_, b_, 0, {}, &c);
+        Prepare(b_, a_, 0, {});
+        Prepare(c, a_, 0, {});
+        auto command = [&](std::vector<std::string> prefix) {
+            prefix.push_back((programDir_ / "zv").string());
+            return prefix;
+        };
+        int exits[3] = {-1, -1, -1};
+        std::string errors;
+        {
+            testing::ChildProcess programB(command(prefixB), b_.Environment());
+            testing::ChildProcess programC(command(prefixB), c.Environment());
+            testing::ChildProcess programA(command(prefixA), a_.Environment());
+            exits[0] = programA.Wait(30s);
+            exits[1] = programB.Wait(10s);
+            exits[2] = programC.Wait(10s);
+            errors = programA.StandardError() + programB.StandardError() + programC.StandardError();
+        }
+        const auto logA = Lines(testing::ReadFile(a_.logFile()));
+        const auto logB = Lines(testing::ReadFile(b_.logFile()));
+        const auto logC = Lines(testing::ReadFile(c.logFile()));
+        const std::string all = "A:\n" + Joined(logA) + "\nB:\n" + Joined(logB) + "\nC:\n" +
+                                Joined(logC) + "\n" + errors;
+        EXPECT_EQ(exits[0], 0) << all;
+        EXPECT_EQ(exits[1], 0) << all;
+        EXPECT_EQ(exits[2], 0) << all;
+        EXPECT_EQ(CountPrefix(logA, "FAIL") + CountPrefix(logB, "FAIL") + CountPrefix(logC, "FAIL"),
+                  0u)
+            << all;
+        EXPECT_EQ(LineWith(logA, "conversation "), before[0]) << all;
+        EXPECT_EQ(LineWith(logB, "conversation "), before[1]) << all;
+        EXPECT_TRUE(Contains(logA, "ok third filed under its own id")) << all;
+        EXPECT_TRUE(Contains(logA, "ok colleague conversation untouched")) << all;
+    }
+
     Peer a_;
     Peer b_;
 };
@@ -235,6 +295,7 @@ TEST_F(LanTransferTest, TwoProgramsInTheirOwnNetworkNamespaces) {
     a_.port = 8686;  // each namespace has its own ports: both use the default
     b_.port = 8686;
     Exchange(namespaces.Prefix(0), namespaces.Prefix(1), 8687, 8687);
+    Restart(namespaces.Prefix(0), namespaces.Prefix(1), 8687);
     // Inside its namespace each program lists exactly the address it has there.
     EXPECT_TRUE(Contains(Lines(testing::ReadFile(a_.logFile())),
                          "addresses " + std::string(NamespacePair::kAddresses[0]) + ";"));
@@ -251,6 +312,11 @@ TEST_F(LanTransferTest, TwoProgramsOnLoopback) {
     } while (b_.port == a_.port);
     ClosedPort closed;
     Exchange({}, {}, closed.port(), closed.port());
+    int third = FreeLoopbackPort();
+    while (third == a_.port || third == b_.port) {
+        third = FreeLoopbackPort();
+    }
+    Restart({}, {}, third);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ function sendAndCancel(peer) {
             waitFor('delivery of bye', () => bye.state !== 'sending', () => {
                 check('message delivered: bye', bye.state, 'delivered');
                 logConversation(peer);
-                end(0);
+                conversations.whenSaved().then(() => end(0));
             });
         });
     });
@@ -219,6 +219,10 @@ function receiver(peer) {
 
 function report() {
     logConversation(colleagues.list()[0]);
+    conversations.whenSaved().then(reportFiles);
+}
+
+function reportFiles() {
     for (const row of transfers.all().filter((r) => r.kind === 'receive')) {
         const s = row.state;
         log('received ' + JSON.stringify({path: s.savePath, result: s.result, from: s.address,
@@ -227,14 +231,46 @@ function report() {
     end(0);
 }
 
+// After a restart of both: the conversation is there as it was. The sender's side also hears
+// from a third program at its colleague's address (on another port, with another user id) and
+// files that message apart from its colleague's.
+function again(peer) {
+    logConversation(peer);
+    if (role !== 'a-again') {
+        end(0);
+        return;
+    }
+    nextMessage((message) => {
+        check('third text', message.text, kThirdText);
+        const third = colleagues.list().find((c) => c.id === '3003');
+        check('third behind the same address', third.address, peer.address);
+        const texts = (id) => conversations.entriesOf(`id:${id}`)
+            .filter((e) => e.kind === 'message').map((e) => e.text);
+        check('third filed under its own id', JSON.stringify(texts('3003')),
+              JSON.stringify([kThirdText]));
+        check('colleague conversation untouched', texts(peer.id).includes(kThirdText), false);
+        conversations.whenSaved().then(() => end(0));
+    });
+}
+
+const kThirdText = '我是王五 😀, 和李四同一个地址';
+
+function thirdColleague(peer) {
+    probeUntilOnline(peer, () => sendMessage(peer, kThirdText, () => end(0)));
+}
+
 try {
     check('server listening', host.serverListening(), true);
     const peer = colleagues.list()[0];
     check('colleague from the list', peer && peer.name, String(host.getConfig('e2ePeerName')));
     if (role === 'a') {
         sender(peer);
-    } else {
+    } else if (role === 'b') {
         receiver(peer);
+    } else if (role === 'c') {
+        thirdColleague(peer);
+    } else {
+        conversations.whenLoaded().then(() => again(peer));
     }
 } catch (e) {
     fail('exception ' + e);
