@@ -22,13 +22,7 @@ using namespace e2e;
 class ConsentTest : public PageTest {};
 
 TEST_F(ConsentTest, QuestionsRefusalsAndSettingsThroughThePage) {
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/consent.js") << PageSource("consent.js");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"consent.js\"></script>\n</body>");
+    InstallBundledPage(programDir_, "consent.js");
     // A port someone else holds for the whole run.
     const int busyFd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -118,13 +112,7 @@ class ConsentPairTest : public PageTest {
 protected:
     void Exchange(const std::vector<std::string>& prefixA, const std::vector<std::string>& prefixB,
                   const std::string& addressA, const std::string& addressB, int portA, int portB) {
-        fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-        std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-        std::ofstream(programDir_ / "viewer/consent_pair.js") << PageSource("consent_pair.js");
-        std::ofstream(programDir_ / "viewer/viewer.html")
-            << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
-                       "<script src=\"harness.js\"></script>\n"
-                       "<script type=\"module\" src=\"consent_pair.js\"></script>\n</body>");
+        InstallBundledPage(programDir_, "consent_pair.js");
         const std::string file = a_.dir / "offer.bin";
         testing::WriteFile(file, std::string(3u << 20, 'z'));
         a_.Prepare("a", "1001", "张三", portA, "e2eFile=" + file + "\n", "李四", "2002", addressB,

@@ -13,14 +13,7 @@ using namespace e2e;
 class ConversationHistoryTest : public PageTest {};
 
 TEST_F(ConversationHistoryTest, ConversationsSurviveRestartsAndStayApart) {
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/conversation_driver.js")
-        << PageSource("conversation_driver.js");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"conversation_driver.js\"></script>\n</body>");
+    InstallBundledPage(programDir_, "conversation_driver.js");
     const std::string port = std::to_string(FreeLoopbackPort());
     const std::string data = home_.home() + "/.config/zv/data/";
     const std::string saveDir = home_.root() + "/recv/";

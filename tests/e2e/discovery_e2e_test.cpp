@@ -69,14 +69,7 @@ TEST_F(DiscoveryPageTest, ProgramsFindEachOtherAndAGoodbyeTurnsAColleagueOffline
         GTEST_SKIP() << "cannot make network namespaces here (needs root and iproute2); "
                         "discovery never runs on the machine's own network in tests";
     }
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/discovery_peer.js") << PageSource("discovery_peer.js");
-    const std::string page = testing::ReadFile(ZV_E2E_VIEWER "/viewer.html");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(page, "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"discovery_peer.js\"></script>\n</body>");
+    InstallBundledPage(programDir_, "discovery_peer.js");
 
     Peer a{"a", "张三", "1001", NamespacePair::kAddresses[0], {}};
     Peer b{"b", "李四", "2002", NamespacePair::kAddresses[1], {}};

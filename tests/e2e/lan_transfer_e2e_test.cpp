@@ -133,14 +133,7 @@ protected:
             return;
         }
         // The bundled page as shipped, with the test harness and the driver script added.
-        fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-        std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-        std::ofstream(programDir_ / "viewer/lan_peer.js") << PageSource("lan_peer.js");
-        const std::string page = testing::ReadFile(ZV_E2E_VIEWER "/viewer.html");
-        std::ofstream(programDir_ / "viewer/viewer.html")
-            << Replace(page, "</body>",
-                       "<script src=\"harness.js\"></script>\n"
-                       "<script type=\"module\" src=\"lan_peer.js\"></script>\n</body>");
+        InstallBundledPage(programDir_, "lan_peer.js");
         a_.role = "a";
         a_.name = "张三";
         a_.userId = "1001";

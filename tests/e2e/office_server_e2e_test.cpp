@@ -17,14 +17,7 @@ class OfficeServerPageTest : public PageTest {};
 
 TEST_F(OfficeServerPageTest, OfflineColleagueGetsFilesThroughTheServerAndTheUpdateWaits) {
     // The bundled page as shipped, with the test harness and the driver script added.
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/office_peer.js") << PageSource("office_peer.js");
-    const std::string page = testing::ReadFile(ZV_E2E_VIEWER "/viewer.html");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(page, "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"office_peer.js\"></script>\n</body>");
+    InstallBundledPage(programDir_, "office_peer.js");
 
     testing::OfficeServer server(home_.root() + "/stored.bin");
     server.SetUpdateReply("2W1 " + server.Url("/files/setup.deb"));

@@ -71,6 +71,19 @@ struct Outcome {
     std::string standardError;
 };
 
+// Installs the bundled page as shipped into a program folder, with the test harness and a
+// driver module (from pages/) added at the end of its body, and any extra markup after them.
+inline void InstallBundledPage(const fs::path& programDir, const std::string& driver,
+                               const std::string& extra = "") {
+    fs::copy(ZV_E2E_VIEWER, programDir / "viewer", fs::copy_options::recursive);
+    std::ofstream(programDir / "viewer/harness.js") << PageSource("harness.js");
+    std::ofstream(programDir / "viewer" / driver) << PageSource(driver);
+    std::ofstream(programDir / "viewer/viewer.html")
+        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
+                   "<script src=\"harness.js\"></script>\n<script type=\"module\" src=\"" + driver +
+                       "\"></script>\n" + extra + "</body>");
+}
+
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {

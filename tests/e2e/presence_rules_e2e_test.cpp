@@ -14,13 +14,7 @@ using namespace e2e;
 class PresenceRulesTest : public PageTest {};
 
 TEST_F(PresenceRulesTest, EditsAndFailedSendsAskAProbe) {
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/presence_rules.js") << PageSource("presence_rules.js");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"presence_rules.js\"></script>\n</body>");
+    InstallBundledPage(programDir_, "presence_rules.js");
     const std::string port = std::to_string(FreeLoopbackPort());
     testing::ClosedPort closed;
     const std::string data = home_.home() + "/.config/zv/data/";

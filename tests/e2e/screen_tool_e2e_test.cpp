@@ -464,14 +464,7 @@ TEST_F(ScreenToolTest, SaveThatFailsTellsAndKeepsThePictureOnTheClipboard) {
 TEST_F(ScreenToolTest, ScreenshotButtonOfTheBundledPageSendsThePicture) {
     // The bundled page as shipped, with the harness and the driver; the one colleague is this
     // program itself on 127.0.0.1, so the picture comes back through the receive server.
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/screenshot_driver.js")
-        << PageSource("screenshot_driver.js");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"screenshot_driver.js\"></script>\n</body>");
+    InstallBundledPage(programDir_, "screenshot_driver.js");
     const std::string port = std::to_string(FreeLoopbackPort());
     const std::string data = home_.home() + "/.config/zv/data/";
     const std::string saveDir = home_.root() + "/recv/";

@@ -12,13 +12,7 @@ using namespace e2e;
 class SendQueueTest : public PageTest {};
 
 TEST_F(SendQueueTest, ManyFilesToOneColleagueWaitTheirTurnAndAllArrive) {
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/send_queue.js") << PageSource("send_queue.js");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(testing::ReadFile(ZV_E2E_VIEWER "/viewer.html"), "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"send_queue.js\"></script>\n</body>");
+    InstallBundledPage(programDir_, "send_queue.js");
     const std::string port = std::to_string(FreeLoopbackPort());
     const std::string data = home_.home() + "/.config/zv/data/";
     const std::string saveDir = home_.root() + "/recv/";

@@ -527,15 +527,7 @@ TEST_F(TrayTest, AHotkeyHeldByAnotherProgramIsRefused) {
 TEST_F(TrayTest, BundledPageBlinksAndShowsANoticeWhileHidden) {
     // The bundled page as shipped, with the test harness and a driver added.
     fs::remove_all(programDir_ / "viewer");
-    fs::copy(ZV_E2E_VIEWER, programDir_ / "viewer", fs::copy_options::recursive);
-    std::ofstream(programDir_ / "viewer/harness.js") << PageSource("harness.js");
-    std::ofstream(programDir_ / "viewer/presence_driver.js") << PageSource("presence_driver.js");
-    const std::string page = testing::ReadFile(ZV_E2E_VIEWER "/viewer.html");
-    std::ofstream(programDir_ / "viewer/viewer.html")
-        << Replace(page, "</body>",
-                   "<script src=\"harness.js\"></script>\n"
-                   "<script type=\"module\" src=\"presence_driver.js\"></script>\n"
-                   "<script>log('ready');</script>\n</body>");
+    InstallBundledPage(programDir_, "presence_driver.js", "<script>log('ready');</script>\n");
     StartZv();
     ASSERT_TRUE(HasLine("notice")) << Joined(Lines(testing::ReadFile(PageLog())));
     std::optional<Geometry> notice;

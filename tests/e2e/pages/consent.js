@@ -10,34 +10,7 @@ const port = Number(host.getConfig('sPort'));
 const url = `http://127.0.0.1:${port}/`;
 const file = String(host.getConfig('e2eFile'));
 
-function end(code) {
-    log('end ' + code);
-    t.Quit(code);
-}
-
-setTimeout(() => {
-    log('FAIL time-out');
-    end(3);
-}, 18000);
-
-// Resolves with cond()'s value once it is truthy; fails the run after ms.
-function waitFor(what, cond, ms = 8000) {
-    const until = Date.now() + ms;
-    return new Promise((resolve) => {
-        const step = () => {
-            const value = cond();
-            if (value) {
-                resolve(value);
-            } else if (Date.now() > until) {
-                log('FAIL waiting for ' + what);
-                end(3);
-            } else {
-                setTimeout(step, 20);
-            }
-        };
-        step();
-    });
-}
+setTimeout(() => fail('time-out'), 18000);
 
 const post = (si, msgid) => host.postFile(url, file, `si=${si}&ri=1001&msgid=${msgid}`);
 const over = (c) => Number(c.isOver) !== 0;
@@ -48,38 +21,38 @@ const submit = (form) => form.dispatchEvent(new Event('submit', {cancelable: tru
 async function run() {
     // A saved colleague asks; the user refuses, and the refusal covers the next file.
     let c = post(1001, 1);
-    let asked = await waitFor('the question about 1001', () => prompt(1001));
+    let asked = await waitUntil('the question about 1001', () => prompt(1001));
     check('saved colleague named', asked.querySelector('span').textContent, 'zhang 想发送文件给你');
     asked.querySelector('[name=refuse]').click();
-    await waitFor('the refused send', () => over(c));
+    await waitUntil('the refused send', () => over(c));
     check('refused text', String(c.sError), '0\r\n对方拒绝接收');
     check('refused state', Number(c.isError), 1);
     check('question gone', prompt(1001), null);
     c = post(1001, 2);
-    await waitFor('the covered send', () => over(c));
+    await waitUntil('the covered send', () => over(c));
     check('covered by the refusal', String(c.sError), '0\r\n对方拒绝接收');
 
     // An unknown sender is asked with its number; accepted, the file arrives.
     c = post(2002, 3);
-    asked = await waitFor('the question about 2002', () => prompt(2002));
+    asked = await waitUntil('the question about 2002', () => prompt(2002));
     check('unknown sender named', asked.querySelector('span').textContent,
           '未知同事 (编号 2002) 想发送文件给你');
     asked.querySelector('[name=accept]').click();
-    await waitFor('the accepted send', () => over(c));
+    await waitUntil('the accepted send', () => over(c));
     check('accepted text', String(c.sError), '1\r\n{msgid:3}');
     // Without folders per colleague the next file (covered by the answer) lands in the save
     // folder itself.
     document.getElementById('options-form').elements.isMoreSaveDir.click();
     check('one folder for all stored', Number(host.getConfig('isMoreSaveDir')), 0);
     c = post(2002, 5);
-    await waitFor('the send into the save folder', () => over(c));
+    await waitUntil('the send into the save folder', () => over(c));
     check('covered by the acceptance', String(c.sError), '1\r\n{msgid:5}');
 
     // Only saved colleagues: an unknown sender is refused at once, nobody is asked.
     document.getElementById('options-form').elements.onlySavedColleagues.click();
     check('only saved stored', String(host.getConfig('onlySavedColleagues')), '1');
     c = post(3003, 4);
-    await waitFor('the unknown sender\'s send', () => over(c));
+    await waitUntil('the unknown sender\'s send', () => over(c));
     check('unknown refused', String(c.sError), '0\r\n对方拒绝接收');
     check('nobody asked', prompt(3003), null);
 

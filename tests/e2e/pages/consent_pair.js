@@ -7,31 +7,10 @@ import * as lan from './js/lan.js';
 
 const role = String(host.getConfig('e2eRole'));
 
-function end(code) {
-    log('end ' + code);
-    t.Quit(code);
-}
-
 setTimeout(() => {
     log('FAIL time-out in role ' + role);
     end(3);
 }, 25000);
-
-function waitFor(what, cond, then, ms = 15000) {
-    const until = Date.now() + ms;
-    const step = () => {
-        const value = cond();
-        if (value) {
-            then(value);
-        } else if (Date.now() > until) {
-            log('FAIL waiting for ' + what);
-            end(3);
-        } else {
-            setTimeout(step, 20);
-        }
-    };
-    step();
-}
 
 function sender(peer) {
     const again = () => lan.probe(peer, (state) => {

@@ -24,21 +24,6 @@ setTimeout(() => {
     end(3);
 }, 18000);
 
-function waitFor(what, cond, then, ms = 10000) {
-    const until = Date.now() + ms;
-    const step = () => {
-        if (cond()) {
-            then();
-        } else if (Date.now() > until) {
-            log('FAIL waiting for ' + what);
-            end(3);
-        } else {
-            setTimeout(step, 20);
-        }
-    };
-    step();
-}
-
 const summary = (key) => conversations.entriesOf(key)
     .map((e) => `${e.kind}/${e.direction}/${e.kind === 'message' ? e.text : e.name}/${e.state}`);
 const badgeOf = (id) => {

@@ -5,14 +5,12 @@
 import * as host from './js/host.js';
 import * as store from './js/colleague-store.js';
 
+// Waits for what the run expects soon, and logs it as passed.
+const expectSoon = (what, cond, ms, then) => waitForOk(what, cond, then, ms);
+
 const role = String(host.getConfig('e2eRole'));
 const peerId = String(host.getConfig('e2ePeerId'));
 const peerAddress = String(host.getConfig('e2ePeerAddress'));
-
-function end(code) {
-    log('end ' + code);
-    t.Quit(code);
-}
 
 setTimeout(() => {
     log('FAIL time-out');
@@ -23,31 +21,13 @@ document.addEventListener('zv:presence', ({detail}) => {
     log(`presence ${detail.id} ${detail.state} ${detail.origin}`);
 });
 
-// Calls then() once pred() holds, checking every 50 ms; fails after ms.
-function waitFor(what, pred, ms, then) {
-    const until = Date.now() + ms;
-    const step = () => {
-        const value = pred();
-        if (value) {
-            log('ok ' + what);
-            then(value);
-        } else if (Date.now() > until) {
-            log('FAIL waiting for ' + what);
-            end(3);
-        } else {
-            setTimeout(step, 50);
-        }
-    };
-    step();
-}
-
 const presenceOf = (id) => {
     const li = document.querySelector(`#colleague-list li[data-id="${id}"]`);
     return li ? li.dataset.presence : '';
 };
 
 if (role === 'a') {
-    waitFor('found on the LAN',
+    expectSoon('found on the LAN',
             () => document.querySelector(`#discovered-list li[data-id="${peerId}"]`), 15000,
             (li) => {
                 check('discovered shown', document.getElementById('discovered').hidden, false);
@@ -58,14 +38,14 @@ if (role === 'a') {
                 const saved = store.list().find((c) => c.id === peerId);
                 check('saved address', saved ? saved.address : '', peerAddress);
                 check('offer gone', document.getElementById('discovered').hidden, true);
-                waitFor('added one online', () => presenceOf(peerId) === 'online', 10000, () => {
+                expectSoon('added one online', () => presenceOf(peerId) === 'online', 10000, () => {
                     setTimeout(() => end(0), 1500);
                 });
             });
 } else {
-    waitFor('saved one online', () => presenceOf(peerId) === 'online', 15000, () => {
+    expectSoon('saved one online', () => presenceOf(peerId) === 'online', 15000, () => {
         const since = Date.now();
-        waitFor('offline after goodbye', () => presenceOf(peerId) === 'offline', 10000, () => {
+        expectSoon('offline after goodbye', () => presenceOf(peerId) === 'offline', 10000, () => {
             const ms = Date.now() - since;
             check('offline within seconds', ms < 8000, true);
             end(0);

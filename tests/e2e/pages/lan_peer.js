@@ -11,49 +11,12 @@ import * as conversations from './js/conversations.js';
 import {me} from './js/identity.js';
 
 const role = String(host.getConfig('e2eRole'));
-let ended = false;
+failDetails = () => transfers.all().map((row) => 'transfer ' + row.kind + ' ' +
+                                         JSON.stringify(row.state));
 // Every address of the machine (what a colleague needs to reach this one).
 log('addresses ' + window.external.AllIp());
 
-function end(code) {
-    if (!ended) {
-        ended = true;
-        log('end ' + code);
-        t.Quit(code);
-    }
-}
-
-function fail(text) {
-    log('FAIL ' + text);
-    for (const row of transfers.all()) {
-        log('transfer ' + row.kind + ' ' + JSON.stringify(row.state));
-    }
-    end(3);
-}
-
 setTimeout(() => fail('time-out in role ' + role), 25000);
-
-// Calls then() once cond() holds, polling; fails after ms.
-function waitFor(what, cond, then, ms = 10000) {
-    const until = Date.now() + ms;
-    const step = () => {
-        let ready = false;
-        try {
-            ready = cond();
-        } catch (e) {
-            fail(what + ': ' + e);
-            return;
-        }
-        if (ready) {
-            then();
-        } else if (Date.now() > until) {
-            fail('waiting for ' + what);
-        } else {
-            setTimeout(step, 10);
-        }
-    };
-    step();
-}
 
 // Probes until the peer answers as the right user (it may still be starting).
 function probeUntilOnline(peer, then) {

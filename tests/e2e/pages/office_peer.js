@@ -8,39 +8,9 @@ import {parseReport} from './js/update-panel.js';
 const file = String(host.getConfig('e2eFile'));
 const slowFile = String(host.getConfig('e2eSlowFile'));
 const colleague = {name: '王五', id: '3003', address: '127.0.0.1', port: '9'};
-let ended = false;
-
-function end(code) {
-    if (!ended) {
-        ended = true;
-        log('end ' + code);
-        t.Quit(code);
-    }
-}
-
-function fail(text) {
-    log('FAIL ' + text);
-    for (const row of transfers.all()) {
-        log('transfer ' + JSON.stringify(row.state));
-    }
-    end(3);
-}
+failDetails = () => transfers.all().map((row) => 'transfer ' + JSON.stringify(row.state));
 
 setTimeout(() => fail('time-out'), 25000);
-
-function waitFor(what, cond, then, ms = 15000) {
-    const until = Date.now() + ms;
-    const step = () => {
-        if (cond()) {
-            then();
-        } else if (Date.now() > until) {
-            fail('waiting for ' + what);
-        } else {
-            setTimeout(step, 20);
-        }
-    };
-    step();
-}
 
 function relaySend(then) {
     check('online colleague goes over the LAN', transfers.sendFiles(colleague, [file], 'online')

@@ -5,30 +5,16 @@ import * as messages from './js/messages.js';
 
 const tray = window.external.GO(1);
 
-function waitFor(cond, then) {
-    const until = Date.now() + 15000;
-    const step = () => {
-        if (cond()) {
-            then();
-        } else if (Date.now() > until) {
-            log('FAIL time-out');
-        } else {
-            setTimeout(step, 50);
-        }
-    };
-    step();
-}
-
 check('tip', i_EXE_GetTxt(), '泽维办公 (显示/隐藏: Ctrl+{0})');
 check('company entry removed', i_EXE_GetTxt(2), '');
 check('tray shown', tray.Visible, true);
 
 window.external.ActiveWindow(1);
-waitFor(() => t.WindowState.indexOf('visible=0') === 0, () => {
+waitFor('the window hidden', () => t.WindowState.indexOf('visible=0') === 0, () => {
     messages.received('127.0.0.9', 'hello <b>there</b>');
     check('blinking', tray.isTimer, true);
     log('notice');
-    waitFor(() => t.WindowState.indexOf('visible=1') === 0, () => {
+    waitFor('the window shown', () => t.WindowState.indexOf('visible=1') === 0, () => {
         check('blinking stopped', tray.isTimer, false);
         const form = document.getElementById('presence-form');
         form.elements.HotKey.value = 'w';
@@ -36,5 +22,5 @@ waitFor(() => t.WindowState.indexOf('visible=0') === 0, () => {
         check('letter stored', window.external.GO(2).GetConfig('HotKey'), 'W');
         check('letter message', document.getElementById('message').textContent, '快捷键已改为 W');
         log('letter');
-    });
-});
+    }, 15000);
+}, 15000);

@@ -8,14 +8,13 @@ import * as transfers from './js/transfers.js';
 import {presenceOf, probeOne} from './js/colleagues-panel.js';
 import {startReceiveServer} from './js/receive-server.js';
 
+// Waits for what the run expects soon, and logs it as passed.
+failDetails = () => [`events ${events.join(',')}`];
+const expectSoon = (what, cond, ms, then) => waitForOk(what, cond, then, ms);
+
 const ownPort = String(host.getConfig('sPort'));
 const closedPort = String(host.getConfig('e2eClosedPort'));
 const events = [];
-
-function end(code) {
-    log('end ' + code);
-    t.Quit(code);
-}
 
 setTimeout(() => {
     log('FAIL time-out; events ' + events.join(','));
@@ -28,23 +27,6 @@ document.addEventListener('zv:presence', ({detail}) => {
     }
 });
 
-// Calls then() once pred() holds (checked every 50 ms); fails after ms.
-function waitFor(what, pred, ms, then) {
-    const until = Date.now() + ms;
-    const step = () => {
-        if (pred()) {
-            log('ok ' + what);
-            then();
-        } else if (Date.now() > until) {
-            log(`FAIL waiting for ${what}; events ${events.join(',')}`);
-            end(3);
-        } else {
-            setTimeout(step, 50);
-        }
-    };
-    step();
-}
-
 // Edits the colleague's port through the form, as the user would.
 function editPort(port) {
     document.querySelector('#colleague-list li .edit').click();
@@ -56,14 +38,14 @@ function editPort(port) {
 const me = () => store.list()[0];
 const withinSeconds = (since) => Date.now() - since < 5000;
 
-waitFor('online at first', () => presenceOf(me().id) === 'online', 10000, () => {
+expectSoon('online at first', () => presenceOf(me().id) === 'online', 10000, () => {
     editPort(closedPort);
     check('edited port: probing at once', presenceOf(me().id), 'probing');
-    waitFor('offline at the closed port', () => presenceOf(me().id) === 'offline', 5000, () => {
+    expectSoon('offline at the closed port', () => presenceOf(me().id) === 'offline', 5000, () => {
         check('events of the edit', events.slice(-2).join(','),
               `probing@${closedPort},offline@${closedPort}`);
         editPort(ownPort);
-        waitFor('online again', () => presenceOf(me().id) === 'online', 5000, failedMessage);
+        expectSoon('online again', () => presenceOf(me().id) === 'online', 5000, failedMessage);
     });
 });
 
@@ -72,7 +54,7 @@ function failedMessage() {
     host.stopServer();
     const since = Date.now();
     messages.send(me(), 'ping');
-    waitFor('offline after a failed message', () => presenceOf(me().id) === 'offline', 5000,
+    expectSoon('offline after a failed message', () => presenceOf(me().id) === 'offline', 5000,
             () => {
                 check('message: soon', withinSeconds(since), true);
                 check('message: probed', events.slice(-2).join(','),
@@ -91,7 +73,7 @@ function failedFile() {
     const since = Date.now();
     const {started} = transfers.sendFiles(me(), [String(host.getConfig('e2eFile'))], 'online');
     check('file started', started.length, 1);
-    waitFor('offline after a failed file', () => presenceOf(me().id) === 'offline', 8000, () => {
+    expectSoon('offline after a failed file', () => presenceOf(me().id) === 'offline', 8000, () => {
         check('file: soon', withinSeconds(since), true);
         check('file: probed', events.slice(-2).join(','), `probing@${ownPort},offline@${ownPort}`);
         end(0);

@@ -5,11 +5,6 @@ import * as host from './js/host.js';
 import * as store from './js/colleague-store.js';
 import * as transfers from './js/transfers.js';
 
-function end(code) {
-    log('end ' + code);
-    t.Quit(code);
-}
-
 setTimeout(() => {
     log('FAIL time-out');
     end(3);
