@@ -12,6 +12,7 @@
 #include "base/encoding.h"
 #include "network_namespaces.h"
 #include "page_test.h"
+#include "program_home.h"
 #include "testing/temp_dir.h"
 
 namespace zv {
@@ -72,27 +73,14 @@ TEST_F(ConsentTest, QuestionsRefusalsAndSettingsThroughThePage) {
 }
 
 // One of two programs with a home of its own.
-struct Side {
-    testing::TempDir dir;
-    std::string home() const { return dir / "home"; }
-    std::string data() const { return home() + "/.config/zv/data/"; }
-    std::string save() const { return home() + "/recv/"; }
-    std::map<std::string, std::string> Environment() const {
-        return {{"HOME", home()},
-                {"XDG_CONFIG_HOME", home() + "/.config"},
-                {"XDG_RUNTIME_DIR", dir / "run"},
-                {"ZV_MACHINE_CONFIG_DIR", dir / "etc"},
-                {"ZV_TEST_HOOKS", dir / "page.log"},
-                {"ZV_TEST_MESSAGE_LOG", dir / "messages.log"}};
-    }
+struct Side : ProgramHome {
+    std::string data() const { return dataDir() + "/"; }
+    std::string save() const { return saveDir() + "/"; }
     // Settings (asking on) and a colleague list that holds the other side.
     void Prepare(const std::string& role, const std::string& id, const std::string& name, int port,
                  const std::string& extra, const std::string& otherName, const std::string& otherId,
                  const std::string& otherAddress, int otherPort) {
-        fs::create_directories(data());
-        fs::create_directories(save());
-        fs::create_directories(dir / "run");
-        fs::permissions(dir / "run", fs::perms::owner_all);
+        CreateFolders();
         testing::WriteFile(data() + "config.ini",
                            "[client]\nclientport=" + std::to_string(port) +
                                "\n[server]\nserverport=" + std::to_string(port) +

@@ -4,6 +4,7 @@
 // offline within seconds of the colleague quitting, from the goodbye alone.
 #include "network_namespaces.h"
 #include "page_test.h"
+#include "program_home.h"
 
 namespace zv {
 namespace {
@@ -11,36 +12,23 @@ namespace {
 using namespace e2e;
 using namespace std::chrono_literals;
 
-struct Peer {
+struct Peer : ProgramHome {
     std::string role;
     std::string name;
     std::string userId;
     std::string address;
-    testing::TempDir dir;
 
-    std::string home() const { return dir / "home"; }
-    std::string dataDir() const { return home() + "/.config/zv/data"; }
-    std::string logFile() const { return dir / "page.log"; }
-
+    // Discovery stays off in test runs unless a test asks for it.
     std::map<std::string, std::string> Environment() const {
-        return {{"HOME", home()},
-                {"XDG_CONFIG_HOME", home() + "/.config"},
-                {"XDG_DATA_HOME", home() + "/.local/share"},
-                {"XDG_CACHE_HOME", home() + "/.cache"},
-                {"XDG_RUNTIME_DIR", dir / "run"},
-                {"ZV_MACHINE_CONFIG_DIR", dir / "etc"},
-                {"ZV_TEST_HOOKS", logFile()},
-                {"ZV_TEST_DISCOVERY", "1"},
-                {"ZV_TEST_MESSAGE_LOG", dir / "messages.log"}};
+        auto environment = ProgramHome::Environment();
+        environment["ZV_TEST_DISCOVERY"] = "1";
+        return environment;
     }
 };
 
 // A peer's settings and colleague list (the other peer, or nobody).
 void Prepare(const Peer& self, const Peer& other, bool knowsOther) {
-    fs::create_directories(self.dataDir());
-    fs::create_directories(self.home() + "/recv");
-    fs::create_directories(self.dir / "run");
-    fs::permissions(self.dir / "run", fs::perms::owner_all);
+    self.CreateFolders();
     testing::WriteFile(self.dataDir() + "/config.ini",
                        "[server]\nserverport=8686\nsavedir=" + self.home() +
                            "/recv/\n[dll]\nuserId=" + self.userId + "\nuserName=" + self.name +
@@ -71,8 +59,8 @@ TEST_F(DiscoveryPageTest, ProgramsFindEachOtherAndAGoodbyeTurnsAColleagueOffline
     }
     InstallBundledPage(programDir_, "discovery_peer.js");
 
-    Peer a{"a", "张三", "1001", NamespacePair::kAddresses[0], {}};
-    Peer b{"b", "李四", "2002", NamespacePair::kAddresses[1], {}};
+    Peer a{{}, "a", "张三", "1001", NamespacePair::kAddresses[0]};
+    Peer b{{}, "b", "李四", "2002", NamespacePair::kAddresses[1]};
     Prepare(a, b, false);
     Prepare(b, a, true);
     auto command = [&](std::vector<std::string> prefix) {

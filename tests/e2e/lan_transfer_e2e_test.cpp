@@ -17,6 +17,7 @@
 #include "base/encoding.h"
 #include "network_namespaces.h"
 #include "page_test.h"
+#include "program_home.h"
 #include "testing/closed_port.h"
 
 namespace zv {
@@ -36,41 +37,20 @@ int FreeLoopbackPort() {
     return probe.port();
 }
 
-// One of the two programs: its own home with settings, colleague list and receive folder.
-struct Peer {
+// One of the programs: its own home with settings, colleague list and receive folder.
+struct Peer : ProgramHome {
     std::string role;
     std::string name;
     std::string userId;
     std::string address;
     int port = 0;
-    testing::TempDir dir;
-
-    std::string home() const { return dir / "home"; }
-    std::string dataDir() const { return home() + "/.config/zv/data"; }
-    std::string saveDir() const { return home() + "/recv"; }
-    std::string logFile() const { return dir / "page.log"; }
-    std::string messageFile() const { return dir / "messages.log"; }
-
-    std::map<std::string, std::string> Environment() const {
-        return {{"HOME", home()},
-                {"XDG_CONFIG_HOME", home() + "/.config"},
-                {"XDG_DATA_HOME", home() + "/.local/share"},
-                {"XDG_CACHE_HOME", home() + "/.cache"},
-                {"XDG_RUNTIME_DIR", dir / "run"},
-                {"ZV_MACHINE_CONFIG_DIR", dir / "etc"},
-                {"ZV_TEST_HOOKS", logFile()},
-                {"ZV_TEST_MESSAGE_LOG", messageFile()}};
-    }
 };
 
 // Writes a peer's settings (port, save folder, user, the test's role values) and its colleague
 // list holding the other peer.
 void Prepare(const Peer& self, const Peer& other, int closedPort,
              const std::map<std::string, std::string>& extra, const Peer* third = nullptr) {
-    fs::create_directories(self.dataDir());
-    fs::create_directories(self.saveDir());
-    fs::create_directories(self.dir / "run");
-    fs::permissions(self.dir / "run", fs::perms::owner_all);
+    self.CreateFolders();
     std::string ini = "[client]\nclientport=" + std::to_string(self.port) +
                       "\n[server]\nserverport=" + std::to_string(self.port) +
                       "\nsavedir=" + self.saveDir() +
