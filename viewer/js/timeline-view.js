@@ -131,5 +131,16 @@ export function initTimeline() {
             renderTimeline();
         }
     });
+    // When the timeline's box shrinks (a question bar above, a smaller window), a reader who
+    // was at the newest entry stays there.
+    let atEnd = true;
+    list().addEventListener('scroll', () => {
+        atEnd = nearBottom(list());
+    });
+    new ResizeObserver(() => {
+        if (atEnd) {
+            scrollToEnd();
+        }
+    }).observe(list());
     renderTimeline();
 }
