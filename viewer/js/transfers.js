@@ -63,6 +63,10 @@ function statusText(row) {
         if (row.stopping) {
             return '正在取消...';
         }
+        // Every byte is on its way but the receiver has not answered: it may be asking its user.
+        if (row.kind === 'send' && !row.relay && s.size > 0 && s.done >= s.size) {
+            return '等待对方接收';
+        }
         return s.done > 0 || s.speed > 1 ? `${s.percent.toFixed(1)}%` : '等待中';
     }
     const result = resultOf(row);
