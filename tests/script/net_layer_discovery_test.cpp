@@ -11,6 +11,7 @@
 #include "script/function_object.h"
 #include "script/net_layer.h"
 #include "script/net_layer_discovery.h"
+#include "testing/main_loop.h"
 #include "testing/temp_dir.h"
 #include "testing/udp_port.h"
 
@@ -78,16 +79,7 @@ protected:
     // Runs the main loop until pred holds (at most 5 s).
     template <class Pred>
     bool RunUntil(Pred pred) {
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            if (!g_main_context_iteration(nullptr, FALSE)) {
-                std::this_thread::sleep_for(1ms);
-            }
-        }
-        return true;
+        return testing::RunMainLoopUntil(pred, 5s);
     }
 
     testing::TempHome home_;

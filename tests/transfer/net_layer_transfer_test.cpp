@@ -15,6 +15,7 @@
 #include "script/function_object.h"
 #include "script/net_layer.h"
 #include "script/net_layer_transfer.h"
+#include "testing/main_loop.h"
 #include "testing/recording_message_box.h"
 #include "testing/temp_dir.h"
 #include "transfer/transfer_fixture.h"
@@ -93,16 +94,7 @@ protected:
     // Runs the main loop until pred holds (at most 60 s).
     template <class Pred>
     bool RunUntil(Pred pred) {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            if (!g_main_context_iteration(nullptr, FALSE)) {
-                std::this_thread::sleep_for(1ms);
-            }
-        }
-        return true;
+        return testing::RunMainLoopUntil(pred, 60s);
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(options_.port) + "/"; }
     settings::Environment Env() const {
