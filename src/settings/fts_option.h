@@ -52,7 +52,7 @@ public:
     int NoTray = 0;
     int HotKey = 81;
     int editionNumber = 1;
-    std::string title = "泽维办公 - 2.10 " + std::string(base::kEditionText) + " 让办公清晰起来";
+    std::string title = "泽维办公 - {1} " + std::string(base::kEditionText) + " 让办公清晰起来";
     std::string companyName;
     std::string pipeChangeUserList = "zv2_pipe_changeuserlist";
     std::string pipeSend = "zv2_pipe_send";

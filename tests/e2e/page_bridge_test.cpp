@@ -89,7 +89,7 @@ TEST_F(PageTest, TitleClassAndNumberedCommands) {
     const Outcome out = Run();
     EXPECT_EQ(out.exitCode, 0) << out.standardError;
     EXPECT_EQ(Joined(out.log),
-              "title 泽维办公 - 2.10 标配版 让办公清晰起来 [状态: 未登陆]\n"
+              "title 泽维办公 - 2.0 标配版 让办公清晰起来 [状态: 未登陆]\n"
               "class ZV2_4TQM\n"
               "state visible=1 hidden=0\n"
               "tray menu 0\n"

@@ -159,7 +159,7 @@ TEST_F(FtsOptionTest, BrandingFileSetsNameEditionAndTitle) {
     CFtsOption ignored(env());
     EXPECT_EQ(ignored.companyName, "");
     EXPECT_EQ(ignored.editionNumber, 1);
-    EXPECT_EQ(ignored.title, "泽维办公 - 2.10 标配版 让办公清晰起来");
+    EXPECT_EQ(ignored.title, "泽维办公 - {1} 标配版 让办公清晰起来");
 
     ASSERT_TRUE(WriteBrandingFile(programDir() + "config.ini", "c", 0, "x"));
     EXPECT_TRUE(CFtsOption(env()).exitRequested);

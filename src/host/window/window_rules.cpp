@@ -30,7 +30,7 @@ std::string BuildWindowTitle(std::string_view settingsTitle, std::string_view co
     std::string title(settingsTitle);
     title.append(" ").append(kNotLoggedIn);
     ReplaceAll(title, "{0}", companyName);
-    ReplaceAll(title, "{1}", base::TitleVersionText());
+    ReplaceAll(title, "{1}", base::VersionText());
     return title;
 }
 

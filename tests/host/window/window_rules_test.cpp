@@ -11,7 +11,7 @@ using script::Variant;
 using Action = QuitDecision::Action;
 
 TEST(WindowRules, TitleReplacesCompanyAndVersion) {
-    EXPECT_EQ(BuildWindowTitle("{0} 办公 {1}", "ACME"), "ACME 办公 2.00 [状态: 未登陆]");
+    EXPECT_EQ(BuildWindowTitle("{0} 办公 {1}", "ACME"), "ACME 办公 2.0 [状态: 未登陆]");
     EXPECT_EQ(BuildWindowTitle("{0}{0}", ""), " [状态: 未登陆]");
     EXPECT_EQ(BuildWindowTitle("zv", "{1}"), "zv [状态: 未登陆]");
 }
